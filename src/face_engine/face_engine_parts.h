@@ -2,7 +2,7 @@
 
 // What the two halves of the face library share.
 
-#include "services/platform/face_engine.h"
+#include "services/platform/engines/face_engine.h"
 
 #include <QLoggingCategory>
 

@@ -1,7 +1,7 @@
 // The positioning library: one position from the platform's source (Qt
 // Positioning) at a time, and the library's entry point.
 
-#include "services/platform/position_engine.h"
+#include "services/platform/engines/position_engine.h"
 
 #include <QGeoPositionInfoSource>
 #include <QTimer>

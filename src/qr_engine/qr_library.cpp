@@ -1,7 +1,7 @@
 // The QR library: reads QR codes with zxing-cpp and encodes texts with
 // libqrencode, and the library's entry point.
 
-#include "services/platform/qr_engine.h"
+#include "services/platform/engines/qr_engine.h"
 
 #define ZX_USE_UTF8
 #include <ZXing/ReadBarcode.h>

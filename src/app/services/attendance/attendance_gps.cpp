@@ -1,6 +1,6 @@
 #include "services/attendance/attendance_gps.h"
 
-#include "services/platform/position_engine.h"
+#include "services/platform/engines/position_engine.h"
 #include "utils/signal_wait.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "services/platform/face_presence.h"
 
-#include "services/platform/face_engine.h"
+#include "services/platform/engines/face_engine.h"
 #include "utils/errors.h"
 #include "utils/log_categories.h"
 

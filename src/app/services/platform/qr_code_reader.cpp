@@ -1,6 +1,6 @@
 #include "services/platform/qr_code_reader.h"
 
-#include "services/platform/qr_engine.h"
+#include "services/platform/engines/qr_engine.h"
 
 namespace nuvela {
 

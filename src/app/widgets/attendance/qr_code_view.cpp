@@ -1,5 +1,5 @@
 #include "widgets/attendance/qr_code_view.h"
-#include "services/platform/qr_engine.h"
+#include "services/platform/engines/qr_engine.h"
 #include "theme/theme.h"
 
 #include <QPainter>

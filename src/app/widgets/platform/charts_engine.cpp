@@ -1,6 +1,6 @@
 #include "widgets/platform/charts_engine.h"
 
-#include "services/platform/plugin_library.h"
+#include "services/platform/engines/plugin_library.h"
 #include "theme/theme.h"
 #include "utils/log_categories.h"
 

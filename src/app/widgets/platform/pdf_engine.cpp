@@ -1,6 +1,6 @@
 #include "widgets/platform/pdf_engine.h"
 
-#include "services/platform/plugin_library.h"
+#include "services/platform/engines/plugin_library.h"
 #include "utils/log_categories.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -1,4 +1,4 @@
-#include "services/platform/plugin_library.h"
+#include "services/platform/engines/plugin_library.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "services/platform/position_engine.h"
+#include "services/platform/engines/position_engine.h"
 
-#include "services/platform/plugin_library.h"
+#include "services/platform/engines/plugin_library.h"
 #include "utils/log_categories.h"
 
 using namespace Qt::Literals::StringLiterals;
