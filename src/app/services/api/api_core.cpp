@@ -4,6 +4,7 @@
 #include "services/api/secure_reply_address.h"
 #include "services/shell/app_log_service.h"
 #include "services/shell/local_error_log.h"
+#include "utils/application_end.h"
 #include "utils/clock.h"
 #include "utils/delete_later.h"
 #include "utils/json_readers.h"
@@ -324,8 +325,9 @@ QString demangledName(const std::type_info &type)
 // is costly to make and to warm up (its worker thread, a connection of its
 // own to the backend, proxy look-up and TLS set-up), and a screen may make
 // a client for a single call, so there is one per thread, made at the first
-// request and kept: the application's thread keeps it as long as the
-// application, any other thread until it finishes. What belongs to a
+// request and kept: the application's thread keeps it until the
+// application starts to end (its thread must be gone before the
+// application is), any other thread until it finishes. What belongs to a
 // caller stays the caller's: the token and headers go with each request,
 // and cookies are kept by each client (the manager keeps none).
 QNetworkAccessManager *threadNetwork()
@@ -338,7 +340,7 @@ QNetworkAccessManager *threadNetwork()
     QThread *thread = QThread::currentThread();
     QCoreApplication *app = QCoreApplication::instance();
     if (app && app->thread() == thread)
-        network->setParent(app);
+        deleteAsTheApplicationEnds(network);
     else
         QObject::connect(thread, &QThread::finished, network, &QObject::deleteLater);
     return network;

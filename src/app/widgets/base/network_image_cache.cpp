@@ -3,6 +3,7 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "services/api/secure_reply_address.h"
+#include "utils/application_end.h"
 
 #include <QBuffer>
 #include <QCache>
@@ -24,13 +25,14 @@ namespace {
 
 QNetworkAccessManager &imageClient()
 {
-    static QNetworkAccessManager *client = [] {
-        auto *nam = new QNetworkAccessManager;
-        auto *cache = new QNetworkDiskCache(nam);
+    static QPointer<QNetworkAccessManager> client;
+    if (!client) {
+        client = new QNetworkAccessManager;
+        auto *cache = new QNetworkDiskCache(client);
         cache->setCacheDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/avatars"_s);
-        nam->setCache(cache);
-        return nam;
-    }();
+        client->setCache(cache);
+        deleteAsTheApplicationEnds(client);
+    }
     return *client;
 }
 
