@@ -73,12 +73,16 @@ private Q_SLOTS:
         screen.show();
         runTask(screen.load());
         QCOMPARE(packages::channelBalance(screen.balance(), u"sms"_s).remaining, 2000);
-        QCoreApplication::sendPostedEvents();
-        QStringList remaining;
-        for (QLabel *label : screen.findChildren<QLabel *>(u"PackagesRemaining"_s))
-            if (label->isVisibleTo(&screen))
-                remaining << label->text();
-        QCOMPARE(remaining, (QStringList{u"2000 נותרו"_s, u"אין חבילה"_s}));
+        // The load of the first show may still be drawing its answer: the
+        // cards are read once they have settled.
+        const auto remaining = [&] {
+            QStringList shown;
+            for (QLabel *label : screen.findChildren<QLabel *>(u"PackagesRemaining"_s))
+                if (label->isVisibleTo(&screen))
+                    shown << label->text();
+            return shown;
+        };
+        QTRY_COMPARE(remaining(), (QStringList{u"2000 נותרו"_s, u"אין חבילה"_s}));
         saveShot(&screen, u"packages_1400"_s);
         screen.resize(500, 900);
         saveShot(&screen, u"packages_500"_s);
