@@ -49,7 +49,9 @@ using nuvela::fuzz::require;
 namespace {
 
 // The resources asked for while a document is sized or laid out, when
-// they are being noted.
+// they are being noted: for the sampled inputs only, so that the noting
+// (its set growing with the pictures of an input) is no part of what
+// guides the fuzzer on the others.
 using Asked = QSet<std::pair<int, QString>>;
 Asked *&asked()
 {
@@ -190,12 +192,14 @@ bool layOut(QTextDocument &document)
 void readAndSize(QTextDocument &document, QTextDocument &whole, bool sampled, const QString &html)
 {
     read(document, html);
+    if (!sampled) {
+        sizeObjects(document);
+        return;
+    }
     Asked bySizing;
     asked() = &bySizing;
     sizeObjects(document);
     asked() = nullptr;
-    if (!sampled)
-        return;
     read(whole, html);
     Asked byLayout;
     asked() = &byLayout;
