@@ -60,15 +60,56 @@ QString enrolmentToken(Backend &backend, bool fresh)
     return token;
 }
 
+// The text as a JSON string: the quote, the backslash and the control
+// characters escaped, the rest as UTF-8.
+void appendJsonString(QByteArray &out, const QString &text)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text.toUtf8()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+// The enrolment's JSON body with the template's text. What stays the same
+// from run to run (the token, the consent, the device) is written once per
+// token; a run writes only the text into it.
+QByteArray enrolmentBody(const QString &token, const QString &text)
+{
+    static QString writtenFor;
+    static QByteArray head;
+    if (head.isEmpty() || token != writtenFor) {
+        const QJsonObject fixed{{u"enroll_token"_s, token},
+                                {u"consent_signature_base64"_s, u"iVBORw0KGgo="_s},
+                                {u"device_id"_s, u"fuzz-device"_s}};
+        head = QJsonDocument(fixed).toJson(QJsonDocument::Compact);
+        head.chop(1); // the closing brace
+        head += ",\"embedding_base64\":";
+        writtenFor = token;
+    }
+    QByteArray body;
+    body.reserve(head.size() + 2 * text.size() + 3);
+    body += head;
+    appendJsonString(body, text);
+    body += '}';
+    return body;
+}
+
 void enrol(Backend &backend, const QString &token, const QByteArray &rest, bool asBytes)
 {
     const QString text = asBytes ? QString::fromLatin1(rest.toBase64()) : QString::fromUtf8(rest);
-    const QJsonObject body{{u"enroll_token"_s, token},
-                           {u"embedding_base64"_s, text},
-                           {u"consent_signature_base64"_s, u"iVBORw0KGgo="_s},
-                           {u"device_id"_s, u"fuzz-device"_s}};
-    const RouteReply enrolled =
-        send(requestOf(u"POST"_s, kMember + u"enroll"_s, "owner", QJsonDocument(body).toJson()));
+    const RouteReply enrolled = send(requestOf(u"POST"_s, kMember + u"enroll"_s, "owner", enrolmentBody(token, text)));
     if (asBytes)
         require((enrolled.status == 200) == isTemplate(rest), "a template taken or refused against its form",
                 [&]() -> QString { return QString::number(enrolled.status) + u' ' + QString::number(rest.size()); });

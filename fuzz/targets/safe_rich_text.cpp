@@ -1,5 +1,5 @@
 // Agreement HTML as the agreement view and editor read it: Qt's rich-text
-// engine lays the text out and asks for every resource it names through the
+// engine reads the text and asks for every resource it names through the
 // same rule as the widgets (`safe_html::resourceUse`). Only pictures are
 // ever answered; a picture is fetched only from a secure web address, a
 // data address is decoded from its own bytes, and nothing else (a local
@@ -7,6 +7,13 @@
 // the working folder (`p.png`) is never opened, whatever address names it.
 // The editor's saved form, the HTML inside the body, reads back the same
 // way.
+//
+// A layout asks for resources only where it sizes an object in a line: a
+// picture, through the engine's picture handler. Each run asks that
+// handler for every object of the document as the layout does, without
+// shaping the text around them; for one input in sixteen (the same ones
+// each time) the text is also laid out whole, in a document of its own,
+// and the layout may ask for nothing the handler was not asked for.
 
 #include "services/api/secure_reply_address.h"
 #include "services/shell/safe_html_resources.h"
@@ -18,14 +25,18 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QObject>
+#include <QSet>
 #include <QSizeF>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextObjectInterface>
 #include <QTextTable>
 #include <QUrl>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 #include <sys/inotify.h>
@@ -37,6 +48,17 @@ using nuvela::fuzz::require;
 
 namespace {
 
+// The resources asked for while a document is sized or laid out, when
+// they are being noted: for the sampled inputs only, so that the noting
+// (its set growing with the pictures of an input) is no part of what
+// guides the fuzzer on the others.
+using Asked = QSet<std::pair<int, QString>>;
+Asked *&asked()
+{
+    static Asked *noted = nullptr;
+    return noted;
+}
+
 // Stands where the view and the editor stand: the owner the document asks
 // for its resources, answering as they do.
 class ResourceOwner : public QObject {
@@ -44,6 +66,8 @@ class ResourceOwner : public QObject {
 public:
     Q_INVOKABLE QVariant loadResource(int type, const QUrl &name)
     {
+        if (asked())
+            asked()->insert({type, name.toString()});
         const safe_html::ResourceUse use = safe_html::resourceUse(type, name);
         require(type == QTextDocument::ImageResource || use == safe_html::ResourceUse::refuse,
                 "a resource other than a picture is answered", [&] { return name.toString(); });
@@ -115,21 +139,77 @@ int tableDepth(QTextFrame *frame)
 // read, not laid out.
 constexpr int kMaxTableDepth = 3;
 
-// Reads the text into the document and lays it out, unless its tables
-// stand too deep; whether it was laid out. The document is used again for
-// each text, as the view's and the editor's are: a null page keeps its
-// layout from following the text while it is read.
-bool layOut(QTextDocument &document, const QString &html)
+// Reads the text into the document. The document is used again for each
+// text, as the view's and the editor's are: a null page keeps its layout
+// from following the text while it is read.
+void read(QTextDocument &document, const QString &html)
 {
     document.setPageSize(QSizeF(0, 0));
     document.setHtml(html);
     require(!localFileOpened(), "a file of this machine is read for the document");
+}
+
+// Asks the engine's handler of each object the document holds for its
+// size, as the layout asks when it places the object in its line (an
+// object replacement character of a format with an object type): the
+// same requests for the same pictures, and the same reading of the
+// picture's address as a file where the answer is no picture.
+void sizeObjects(QTextDocument &document)
+{
+    QAbstractTextDocumentLayout *const layout = document.documentLayout();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            QTextObjectInterface *const handler = layout->handlerForObject(format.objectType());
+            if (!handler)
+                continue;
+            const QString text = fragment.text();
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if (text.at(i) == QChar::ObjectReplacementCharacter)
+                    (void)handler->intrinsicSize(&document, fragment.position() + int(i), format);
+            }
+        }
+    }
+    require(!localFileOpened(), "a file of this machine is read for the document");
+}
+
+// Lays the document read out whole, unless its tables stand too deep;
+// whether it was laid out.
+bool layOut(QTextDocument &document)
+{
     if (tableDepth(document.rootFrame()) > kMaxTableDepth)
         return false;
     document.setTextWidth(320);
     (void)document.documentLayout()->documentSize();
     require(!localFileOpened(), "a file of this machine is read for the document");
     return true;
+}
+
+// Reads the text into the document and sizes its objects; for a sampled
+// input also reads it into `whole` and lays that out, where the layout may
+// ask for no resource that sizing the objects did not.
+void readAndSize(QTextDocument &document, QTextDocument &whole, bool sampled, const QString &html)
+{
+    read(document, html);
+    if (!sampled) {
+        sizeObjects(document);
+        return;
+    }
+    Asked bySizing;
+    asked() = &bySizing;
+    sizeObjects(document);
+    asked() = nullptr;
+    read(whole, html);
+    Asked byLayout;
+    asked() = &byLayout;
+    const bool laidOut = layOut(whole);
+    asked() = nullptr;
+    if (!laidOut)
+        return;
+    for (const std::pair<int, QString> &resource : std::as_const(byLayout))
+        require(bySizing.contains(resource), "the layout asks for a resource that sizing the objects does not",
+                resource.second);
 }
 
 // Whether this saved form was read back before in this process: what its
@@ -198,28 +278,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Agreement texts are a few pages; the engine's time grows with the nesting.
     if (size > 16 * 1024)
         return 0;
-    const QString html = QString::fromUtf8(fuzz::bytesOf(data, size));
+    const QByteArray bytes = fuzz::bytesOf(data, size);
+    const QString html = QString::fromUtf8(bytes);
+    const bool sampled = qHash(bytes) % 16 == 0;
     static ResourceOwner *const owner = new ResourceOwner;
     static QTextDocument *const document = new QTextDocument(owner);
     static QTextDocument *const again = new QTextDocument(owner);
-    // Both end each run empty, as they began it: a run that ends holding
-    // more than it took over is taken by libFuzzer for a leak and run again.
-    const struct Emptied {
+    static QTextDocument *const whole = new QTextDocument(owner);
+    // Those used end each run empty, as they began it: a run that ends
+    // holding more than it took over is taken by libFuzzer for a leak and
+    // run again.
+    struct Emptied {
+        bool readBack = false;
+        bool laidOut = false;
         ~Emptied()
         {
             document->clear();
-            again->clear();
+            if (readBack)
+                again->clear();
+            if (laidOut)
+                whole->clear();
         }
     } emptied;
-    if (!layOut(*document, html))
-        return 0;
+    emptied.laidOut = sampled;
+    readAndSize(*document, *whole, sampled, html);
 
     const QString body = safe_html::bodyOf(document->toHtml());
     require(!body.contains(u"<body"_s), "the saved form holds a body element of its own", body);
     if (readBackBefore(body))
         return 0;
     // What the editor saves is read again by the view.
-    layOut(*again, body);
+    emptied.readBack = true;
+    readAndSize(*again, *whole, sampled, body);
     require(safe_html::bodyOf(again->toHtml()).contains(u"<body"_s) == false,
             "the saved form, read back, holds a body element of its own");
     return 0;
