@@ -72,6 +72,7 @@ int main(int argc, char **argv)
     // not be created.
     const std::unique_ptr<QApplication> app = startGuiOrExit(argc, argv, logWindowCreateFailed);
     app->setQuitOnLastWindowClosed(false);
+    fillFontDatabaseAhead();
     setDesktopIdentity();
     PaintProbe::installFromEnvironment();
 
