@@ -8,6 +8,7 @@
 #include "host/gui_start.h"
 #include "host/host_window.h"
 #include "host/paint_probe.h"
+#include "host/session_bus_warmup.h"
 #include "host/startup_log.h"
 #include "host/window_icon.h"
 
@@ -73,6 +74,7 @@ int main(int argc, char **argv)
     const std::unique_ptr<QApplication> app = startGuiOrExit(argc, argv, logWindowCreateFailed);
     app->setQuitOnLastWindowClosed(false);
     fillFontDatabaseAhead();
+    connectSessionBusAhead();
     setDesktopIdentity();
     PaintProbe::installFromEnvironment();
 
