@@ -14,7 +14,9 @@ void startFontConfigWarmup();
 // would otherwise make on the GUI thread). Nothing when there is no GUI
 // application.
 void fillFontDatabaseAhead();
-// Returns once the read has ended, at once when none was started.
+// Returns once the read (and the fill) have ended, at once when none was
+// started. The fill uses the GUI application: it is waited for before that
+// goes.
 void waitForFontConfigWarmup();
 
 } // namespace nuvela::host

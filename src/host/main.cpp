@@ -96,5 +96,9 @@ int main(int argc, char **argv)
             LogStartupPhase(phase::kWindowCreateFailed);
         }
     }
+    // A start that ends before the application (a window or an application
+    // file that failed) lets the font database's fill end before the GUI
+    // application goes.
+    waitForFontConfigWarmup();
     return exitCode;
 }
