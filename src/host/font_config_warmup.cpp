@@ -1,5 +1,8 @@
 #include "host/font_config_warmup.h"
 
+#include <QFontDatabase>
+#include <QGuiApplication>
+
 #include <dlfcn.h>
 
 #include <thread>
@@ -39,6 +42,21 @@ void startFontConfigWarmup()
     // FcInit loads the configuration once per process, whichever thread asks
     // first; a later call (Qt's) finds it loaded.
     warmup().thread = std::thread([init] { init(); });
+}
+
+void fillFontDatabaseAhead()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    // After the configuration's read, on the same thread's turn: two reads
+    // at once would each load the configuration.
+    warmup().thread = std::thread([configRead = std::move(warmup().thread)]() mutable {
+        if (configRead.joinable())
+            configRead.join();
+        // Qt's font database is one for the process, filled once and behind
+        // its own lock; the application's fonts are added to it as before.
+        QFontDatabase::families();
+    });
 }
 
 void waitForFontConfigWarmup()

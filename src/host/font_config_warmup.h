@@ -9,7 +9,14 @@ namespace nuvela::host {
 // application starts: the application's first font then finds it read, on
 // the same configuration it would have read itself.
 void startFontConfigWarmup();
-// Returns once the read has ended, at once when none was started.
+// Once the GUI application exists: after that read, the same thread fills
+// Qt's font database from it (the list of the desktop's fonts the first text
+// would otherwise make on the GUI thread). Nothing when there is no GUI
+// application.
+void fillFontDatabaseAhead();
+// Returns once the read (and the fill) have ended, at once when none was
+// started. The fill uses the GUI application: it is waited for before that
+// goes.
 void waitForFontConfigWarmup();
 
 } // namespace nuvela::host

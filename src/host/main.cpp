@@ -8,6 +8,7 @@
 #include "host/gui_start.h"
 #include "host/host_window.h"
 #include "host/paint_probe.h"
+#include "host/session_bus_warmup.h"
 #include "host/startup_log.h"
 #include "host/window_icon.h"
 
@@ -72,6 +73,8 @@ int main(int argc, char **argv)
     // not be created.
     const std::unique_ptr<QApplication> app = startGuiOrExit(argc, argv, logWindowCreateFailed);
     app->setQuitOnLastWindowClosed(false);
+    fillFontDatabaseAhead();
+    connectSessionBusAhead();
     setDesktopIdentity();
     PaintProbe::installFromEnvironment();
 
@@ -93,5 +96,9 @@ int main(int argc, char **argv)
             LogStartupPhase(phase::kWindowCreateFailed);
         }
     }
+    // A start that ends before the application (a window or an application
+    // file that failed) lets the font database's fill end before the GUI
+    // application goes.
+    waitForFontConfigWarmup();
     return exitCode;
 }

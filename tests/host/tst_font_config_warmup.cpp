@@ -1,5 +1,6 @@
 // The font configuration read ahead on a thread of its own is the one the
-// program would have read itself, and Qt's font database is built on it.
+// program would have read itself, and Qt's font database is built on it,
+// also when a thread of its own fills it ahead.
 #include "host/font_config_warmup.h"
 #include "support/test_main.h"
 
@@ -13,6 +14,38 @@ using namespace nuvela::host;
 class TstFontConfigWarmup : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // First: Qt's font database is filled once per process.
+    void theDatabaseFilledAheadListsTheDesktopsFamilies()
+    {
+        startFontConfigWarmup();
+        fillFontDatabaseAhead();
+        waitForFontConfigWarmup();
+
+        // Every family fontconfig lists is in the database the thread filled.
+        FcPattern *pattern = FcPatternCreate();
+        FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+        FcFontSet *listed = FcFontList(nullptr, pattern, objects);
+        QVERIFY(listed);
+        const QStringList families = QFontDatabase::families();
+        int checked = 0;
+        for (int i = 0; i < listed->nfont; ++i) {
+            FcChar8 *family = nullptr;
+            if (FcPatternGetString(listed->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch)
+                continue;
+            const QString name = QString::fromUtf8(reinterpret_cast<const char *>(family));
+            QVERIFY2(families.contains(name, Qt::CaseInsensitive), qPrintable(name));
+            ++checked;
+        }
+        FcFontSetDestroy(listed);
+        FcObjectSetDestroy(objects);
+        FcPatternDestroy(pattern);
+        QVERIFY(checked > 0);
+        // Filling ahead again after the wait does no harm.
+        fillFontDatabaseAhead();
+        waitForFontConfigWarmup();
+        QCOMPARE(QFontDatabase::families(), families);
+    }
+
     void readAheadIsTheConfigurationOfTheDesktop()
     {
         // Waiting for a read never started returns at once.
