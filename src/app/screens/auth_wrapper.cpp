@@ -5,6 +5,7 @@
 #include "providers/app_lock_provider.h"
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
+#include "providers/children_provider.h"
 #include "providers/cloud_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/auth/login_screen.h"
@@ -267,6 +268,7 @@ bool AuthWrapper::startGateReads(const Inputs &in)
     startOfferDecision(in);
     startWizardCheck(in);
     preloadOwnerHome(in);
+    preloadParentHome(in);
     return true;
 }
 
@@ -307,6 +309,24 @@ void AuthWrapper::preloadOwnerHome(const Inputs &in)
             return;
         owner->setToken(token);
         owner->preloadAllData();
+    });
+}
+
+void AuthWrapper::preloadParentHome(const Inputs &in)
+{
+    if (in.primaryUserType != UserType::parent || in.userType != UserType::parent || !in.token || !m_scope
+        || !m_scope->children() || !m_scope->auth())
+        return;
+    QPointer<ChildrenProvider> children(m_scope->children());
+    QPointer<AuthProvider> auth(m_scope->auth());
+    const QString token = *in.token;
+    const quint64 signIn = m_signIn;
+    afterFrame([this, children, auth, token, signIn] {
+        // Signed out meanwhile: nothing is read for the next user.
+        if (!children || !auth || signIn != m_signIn)
+            return;
+        // The home's own load joins this one, or takes its answer.
+        children->loadChildren(token, ChildrenCacheOwner::of(*auth));
     });
 }
 

@@ -134,6 +134,9 @@ private:
     // For a user whose home is the owner's: the home's first loads start
     // while the gates wait (the holder keeps them; nothing is shown).
     void preloadOwnerHome(const Inputs &in);
+    // For a parent: the children, which the home's cards wait for before
+    // they ask for their own (the holder keeps them; nothing is shown).
+    void preloadParentHome(const Inputs &in);
     QCoro::Task<> runCloudCheck(std::optional<QString> token, quint64 signIn);
     QCoro::Task<> runOfferDecision(QPointer<AppLockProvider> lock, quint64 signIn);
     QCoro::Task<> openOffer(QPointer<Navigator> navigator, QPointer<AppLockProvider> lock);

@@ -6,6 +6,7 @@
 #include "navigator_keys.h"
 #include "providers/app_lock_provider.h"
 #include "providers/app_scope.h"
+#include "providers/children_provider.h"
 #include "providers/cloud_provider.h"
 #include "providers/session_view.h"
 #include "screens/auth/login_screen.h"
@@ -420,6 +421,15 @@ private Q_SLOTS:
         const auto type = UserType(typeValue);
         fx->prefs.setValue(kWizardKey7, true);
         fx->server.enqueueFor(u"/cloud/connections"_s, CannedReply::json(200, oneConnection()));
+        if (type == UserType::parent)
+            fx->server.enqueueFor(
+                u"/children"_s,
+                CannedReply::json(
+                    200,
+                    QJsonObject{{u"success"_s, true},
+                                {u"children"_s,
+                                 QJsonArray{QJsonObject{
+                                     {u"id"_s, u"1"_s}, {u"first_name"_s, u"נועה"_s}, {u"last_name"_s, u"לוי"_s}}}}}));
         start();
         readStoredSession(type, u"tok-"_s + userTypeText(type));
         QTest::qWait(100);
@@ -427,15 +437,21 @@ private Q_SLOTS:
         QCOMPARE(fx->server.countFor(u"/cloud/connections"_s), early ? 1 : 0);
         QCOMPARE(fx->server.countFor(u"/owner/settings"_s), early && type == UserType::owner ? 1 : 0);
         QCOMPARE(fx->server.countFor(u"/owner/dashboard"_s), early && type == UserType::owner ? 1 : 0);
+        // A parent's children, which the home's cards wait for.
+        QCOMPARE(fx->server.countFor(u"/children"_s), early && type == UserType::parent ? 1 : 0);
         if (!early)
             return;
         signIn(type);
         QVERIFY(waitHome(type == UserType::owner ? u"OwnerHomeScreen"_s : u"ParentHomeScreen"_s));
         QCOMPARE(fx->server.countFor(u"/cloud/connections"_s), 1);
+        QTRY_VERIFY(router->currentPage()->property("nuvelaBenchReady").toBool());
         if (type == UserType::owner) {
-            QTRY_VERIFY(router->currentPage()->property("nuvelaBenchReady").toBool());
             for (const QString &path : {u"/owner/settings"_s, u"/owner/dashboard"_s, u"/owner/children"_s})
                 QVERIFY2(fx->server.countFor(path) == 1, qPrintable(path));
+        } else {
+            // The home took the children read while the session was checked.
+            QCOMPARE(fx->server.countFor(u"/children"_s), 1);
+            QCOMPARE(scope->children()->children().size(), 1);
         }
     }
 
