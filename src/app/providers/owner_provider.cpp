@@ -99,10 +99,13 @@ std::optional<qint64> OwnerProvider::integerFromText(const QJsonValue &value)
 
 void OwnerProvider::setToken(const QString &token)
 {
-    if (m_token && *m_token != token)
+    m_api->setAuthToken(token);
+    // The same session again changes nothing the screens show.
+    if (m_token == token)
+        return;
+    if (m_token)
         ++m_generation; // replies for the earlier session are dropped
     m_token = token;
-    m_api->setAuthToken(token);
     Q_EMIT changed();
 }
 

@@ -42,6 +42,7 @@ private Q_SLOTS:
 
     void withoutTokenNothingIsSent();
     void loadAllDataStartsTheSixLoads();
+    void onlyANewSessionIsAChange();
     void theTileSyncWaitsForTheFirstLoads();
     void loadAllDataBusyGoesOffWithTheFirstLoad();
     void settingsReadAtSignInAreNotFetchedAgain();
@@ -125,6 +126,30 @@ void TestOwnerProvider::loadAllDataStartsTheSixLoads()
     QVERIFY(owner->dashboard().has_value());
     QVERIFY(owner->settingsRaw().has_value());
     QVERIFY(!owner->error().has_value());
+}
+
+void TestOwnerProvider::onlyANewSessionIsAChange()
+{
+    fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
+    QSignalSpy spy(owner.get(), &OwnerProvider::changed);
+    owner->setToken(u"tok"_s);
+    QCOMPARE(spy.count(), 1);
+    // The home hands the same session over again: nothing for its views to rebuild.
+    owner->setToken(u"tok"_s);
+    QCOMPARE(spy.count(), 1);
+    const auto dashboardSentWith = [this] {
+        for (auto at = fx->server.requests().crbegin(); at != fx->server.requests().crend(); ++at)
+            if (at->apiPath() == u"/owner/dashboard")
+                return at->header("authorization");
+        return QByteArray();
+    };
+    QVERIFY(runTask(owner->loadDashboard()).ok());
+    QCOMPARE(dashboardSentWith(), QByteArray("Bearer tok"));
+    spy.clear();
+    owner->setToken(u"tok2"_s);
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(runTask(owner->loadDashboard()).ok());
+    QCOMPARE(dashboardSentWith(), QByteArray("Bearer tok2"));
 }
 
 void TestOwnerProvider::settingsReadAtSignInAreNotFetchedAgain()

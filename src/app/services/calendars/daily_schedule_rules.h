@@ -100,6 +100,7 @@ struct Bracket {
     std::optional<int> lastEnded;
     std::optional<int> current;
     std::optional<int> next;
+    bool operator==(const Bracket &) const = default;
 };
 Bracket bracketNow(const QList<QJsonObject> &sorted, int nowMinutes);
 

@@ -218,9 +218,14 @@ void WidgetSyncService::writeDesktopFiles(const QList<QPair<QString, QString>> &
     if (!QDir().mkpath(folder))
         return;
     for (const auto &[name, text] : files) {
-        QSaveFile file(folder + u'/' + name);
+        const QString path = folder + u'/' + name;
+        const QByteArray bytes = text.toUtf8();
+        // A file that says the same already is left as it is.
+        if (QFile kept(path); kept.open(QIODevice::ReadOnly) && kept.size() == bytes.size() && kept.readAll() == bytes)
+            continue;
+        QSaveFile file(path);
         if (file.open(QIODevice::WriteOnly)) {
-            file.write(text.toUtf8());
+            file.write(bytes);
             file.commit();
         }
     }

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QtTest>
 
@@ -135,6 +136,35 @@ private Q_SLOTS:
             u"{\"children\":[{\"name\":\"נועה\",\"status\":\"present\",\"status_he\":\"\"}],\"missing_items_open\":0,"
             u"\"unread_messages\":0,\"open_payments_count\":0,\"next_payment_amount\":120,\"next_payment_desc\":\"\"}"_s);
         QVERIFY(readFile(u"updated_at.txt"_s).startsWith(u"2026-12-15T10:15:00"_s)); // no updated_at: now
+    }
+
+    // A sync that finds a file saying the same leaves it as it is; one that
+    // changed is written.
+    void unchangedFilesAreLeftAlone()
+    {
+        const auto snapshot = [](int present) {
+            return CannedReply::json(200, QJsonObject{{u"children_present"_s, present}, {u"children_total"_s, 10}});
+        };
+        const auto stamp = [](const QString &name) {
+            return QFileInfo(WidgetSyncService::filesFolder() + u'/' + name).lastModified();
+        };
+        const auto backdate = [](const QString &name) {
+            QFile file(WidgetSyncService::filesFolder() + u'/' + name);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(8, 0)), QFileDevice::FileModificationTime));
+        };
+        server->enqueue(snapshot(4));
+        QVERIFY(runTask(tiles->sync(u"tok"_s)).ok());
+        for (const QString &name : {u"attendance_now.json"_s, u"reminders.json"_s})
+            backdate(name);
+        const QDateTime old = stamp(u"reminders.json"_s);
+
+        clock->advance(WidgetSyncService::kQuietWindowMs + 1);
+        server->enqueue(snapshot(5));
+        QVERIFY(runTask(tiles->sync(u"tok"_s)).ok());
+        QCOMPARE(stamp(u"reminders.json"_s), old);
+        QVERIFY(stamp(u"attendance_now.json"_s) != old);
+        QVERIFY(readFile(u"attendance_now.json"_s).startsWith(u"{\"children_present\":5,"_s));
     }
 
     void wrongShapeFailsAndStoresNothing()

@@ -100,7 +100,7 @@ TodayScheduleCard::TodayScheduleCard(bool hideOwnerActions, AuthProvider *auth, 
     // The marks follow the clock; the timer never reloads.
     m_timer = Clock::instance().createTimer(this);
     connect(m_timer, &ClockTimer::timeout, this, [this] {
-        if (isVisible())
+        if (isVisible() && clockMovedTheMarks())
             render();
     });
     m_timer->start(30s, true);
@@ -125,6 +125,15 @@ std::optional<qint64> TodayScheduleCard::resolveClassId() const
                 return child.classId;
     }
     return std::nullopt;
+}
+
+bool TodayScheduleCard::clockMovedTheMarks() const
+{
+    // Only the marks of the day's entries follow the clock.
+    if (state() != State::showing)
+        return false;
+    const QTime now = Clock::instance().now().time();
+    return ds::bracketNow(m_entries, now.hour() * 60 + now.minute()) != m_shownBracket;
 }
 
 void TodayScheduleCard::dependencyChanged()
@@ -429,6 +438,7 @@ void TodayScheduleCard::render()
 
         const QTime now = Clock::instance().now().time();
         const ds::Bracket bracket = ds::bracketNow(m_entries, now.hour() * 60 + now.minute());
+        m_shownBracket = bracket;
         if (bracket.lastEnded)
             column->addWidget(activityRow(m_entries.at(*bracket.lastEnded), u"הסתיים"_s, false, true, card));
         if (bracket.current) {

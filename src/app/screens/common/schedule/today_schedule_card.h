@@ -6,6 +6,8 @@
 // seconds without a reload; the card loads at start, when its class
 // changes, when the daily schedule opened from it closes, and on retry.
 
+#include "services/calendars/daily_schedule_rules.h"
+
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QList>
@@ -53,6 +55,9 @@ Q_SIGNALS:
 
 private:
     void dependencyChanged();
+    // Whether the clock has moved what ended, runs now or comes next since
+    // the card was drawn.
+    bool clockMovedTheMarks() const;
     void render();
     QWidget *activityRow(const QJsonObject &entry, const QString &label, bool highlight, bool dimmed, QWidget *parent);
     QWidget *ownerActions(QWidget *parent);
@@ -68,6 +73,8 @@ private:
     bool m_closed = false;
     QString m_closedReason;
     QString m_closedReasonType;
+    // The marks the card shows.
+    daily_schedule::Bracket m_shownBracket;
     ClockTimer *m_timer = nullptr;
     int m_loads = 0;
     QVBoxLayout *m_column = nullptr;

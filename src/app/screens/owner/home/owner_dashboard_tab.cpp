@@ -109,8 +109,9 @@ OwnerDashboardTab::OwnerDashboardTab(OwnerHomeScreen *home, QWidget *parent) : Q
 
     if (home && home->owner())
         connect(home->owner(), &OwnerProvider::changed, this, [this] { scheduleRebuild(); });
-    if (home && home->auth())
-        connect(home->auth(), &AuthProvider::changed, this, [this] { scheduleRebuild(); });
+    // The column itself reads nothing of the signed-in person: the cards in it
+    // that do (the day's cards, the other roles) follow the session by
+    // themselves, so a change there does not make the column again.
     if (AppScope *scope = AppScope::of(home ? static_cast<QObject *>(home) : this); scope && scope->appLock())
         connect(scope->appLock(), &AppLockProvider::changed, this, [this] { scheduleRebuild(); });
     rebuild();
@@ -236,12 +237,7 @@ QWidget *OwnerDashboardTab::buildNormal()
     });
     rows->place([this] { return morningBoard(); });
     rows->place([this, page] { return buildKpiHeader(page); });
-    // The row shows nothing until figures arrived; it takes no space then.
-    if (m_kpiVisible && m_kpis)
-        rows->place([this, page] {
-            return new KpiCardsRow(
-                m_kpis, m_kpiPeriod, [this] { cycleKpiPeriod(); }, [this](Target target) { openTarget(target); }, page);
-        });
+    rows->place([this, page] { return buildKpiSlot(page); });
     rows->place([this, page] { return buildQuickStats(page); });
     rows->place([this, page] { return buildQuickActions(page); });
     rows->place([this, page] { return owner_reports::buildDashboardInsightLinks(m_home, page); });
@@ -254,6 +250,41 @@ QWidget *OwnerDashboardTab::buildNormal()
     if (homeShown)
         rows->finishAfterPaintOf(page);
     return page;
+}
+
+QWidget *OwnerDashboardTab::buildKpiSlot(QWidget *parent)
+{
+    auto *slot = new QWidget(parent);
+    slot->setObjectName(u"OwnerDashboardKpiSlot"_s);
+    auto *inner = new QVBoxLayout(slot);
+    inner->setContentsMargins(0, 0, 0, 0);
+    m_kpiSlot = slot;
+    fillKpiSlot();
+    return slot;
+}
+
+void OwnerDashboardTab::fillKpiSlot()
+{
+    QWidget *slot = m_kpiSlot;
+    if (!slot)
+        return;
+    QLayout *inner = slot->layout();
+    while (QLayoutItem *item = inner->takeAt(0)) {
+        if (QWidget *row = item->widget()) {
+            row->hide();
+            row->deleteLater();
+        }
+        delete item;
+    }
+    // The row shows nothing until figures arrived; it takes no space then.
+    const bool shown = m_kpiVisible && m_kpis;
+    if (shown) {
+        inner->addWidget(new KpiCardsRow(
+            m_kpis, m_kpiPeriod, [this] { cycleKpiPeriod(); }, [this](Target target) { openTarget(target); }, slot));
+    }
+    // A slot not yet in its column is shown with it, unless it is empty.
+    if (!shown || slot->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        slot->setVisible(shown);
 }
 
 QWidget *OwnerDashboardTab::buildSettingsCard(QWidget *parent)
@@ -542,9 +573,14 @@ QCoro::Task<> OwnerDashboardTab::loadKpis(QString token)
         m_kpis = kpis.toObject();
     else
         co_return;
-    // Gathered with the holder's notifications into one rebuild, after the
-    // first loads when they still run.
-    scheduleRebuild();
+    // A column on show with nothing else to take in has its figures' row
+    // filled in place; otherwise they are gathered with the holder's
+    // notifications into one rebuild, after the first loads when they
+    // still run.
+    if (m_kpiSlot && !m_editMode && !m_rebuilds->pending())
+        fillKpiSlot();
+    else
+        scheduleRebuild();
 }
 
 void OwnerDashboardTab::cycleKpiPeriod()

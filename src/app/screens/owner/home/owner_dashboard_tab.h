@@ -91,6 +91,9 @@ private:
     QWidget *buildSettingsCard(QWidget *parent);
     QWidget *buildGreeting(QWidget *parent);
     QWidget *buildKpiHeader(QWidget *parent);
+    // The figures' row, in a slot of its own that a later reply fills again.
+    QWidget *buildKpiSlot(QWidget *parent);
+    void fillKpiSlot();
     QWidget *buildQuickStats(QWidget *parent);
     QWidget *buildQuickActions(QWidget *parent);
     QWidget *buildPendingItems(QWidget *parent);
@@ -118,6 +121,7 @@ private:
     bool m_builtNormal = false;
     // The rows of the current column.
     QPointer<FirstScreenful> m_rows;
+    QPointer<QWidget> m_kpiSlot;
     QPointer<SmartAlertsCard> m_smartAlerts;
     QPointer<MorningBoard> m_morningBoard;
     QPointer<TodayScheduleCard> m_todaySchedule;

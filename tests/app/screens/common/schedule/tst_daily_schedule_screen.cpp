@@ -371,6 +371,27 @@ private Q_SLOTS:
         QTRY_COMPARE(plain->state(), TodayScheduleCard::State::showing);
     }
 
+    // The card follows the clock, but draws itself again only when that
+    // moves what runs now or comes next.
+    void theCardRedrawsOnlyWhenTheMarksMove()
+    {
+        identity(UserType::owner);
+        auto *card = new TodayScheduleCard(true, auth.get(), nullptr);
+        window->navigator->push(card, {u"card"_s});
+        QTRY_COMPARE(card->state(), TodayScheduleCard::State::showing);
+        const auto drawn = [card] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return QPointer<QWidget>(card->findChild<QWidget *>(u"TodayScheduleFrame"_s));
+        };
+        const QPointer<QWidget> first = drawn();
+        QVERIFY(first);
+        fx->clock.advance(std::chrono::minutes(5)); // 9:05, still the same activity
+        QCOMPARE(drawn(), first);
+        fx->clock.advance(std::chrono::minutes(60)); // 10:05: the next one runs
+        const QPointer<QWidget> later = drawn();
+        QVERIFY(later && !first);
+    }
+
     void aParentWithoutChildrenWaits()
     {
         identity(UserType::parent);

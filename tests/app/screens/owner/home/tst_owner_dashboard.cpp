@@ -256,6 +256,37 @@ private Q_SLOTS:
     }
 
     // Against a scripted server: the export replies and the key-figure race.
+    // What comes after the column is on screen changes only its own part:
+    // the figures fill their row, and the person's other roles arriving
+    // (their card follows by itself) leave the column as it is.
+    void lateRepliesKeepTheColumn()
+    {
+        Shown s = show(460);
+        OwnerDashboardTab *dash = s.home->dashboard();
+        auto *scroll = dash->findChild<QScrollArea *>(u"OwnerDashboardScroll"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(s.home->firstDataShown() && dash->kpis().has_value(), 10000);
+        QTRY_COMPARE(dash->findChildren<KpiCard *>().size(), 5);
+        const auto settled = [] {
+            for (int i = 0; i < 3; ++i) {
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        };
+        settled();
+        const QPointer<QWidget> column = scroll->widget();
+        QCOMPARE(column->objectName(), u"OwnerDashboardPage"_s);
+        const QPointer<KpiCardsRow> row = dash->findChild<KpiCardsRow *>();
+
+        QVERIFY(runTask(dash->loadKpis(*auth->token())).ok());
+        QVERIFY(runTask(auth->reloadLinkedRoles()).ok());
+        settled();
+        QCOMPARE(scroll->widget(), column.data());
+        QVERIFY(!row); // the row itself is made again with the new figures
+        QCOMPARE(dash->findChildren<KpiCard *>().size(), 5);
+        QVERIFY(dash->findChild<KpiCardsRow *>()->isVisible());
+        close(s);
+    }
+
     void exportReplies()
     {
         RecordingServer server;
