@@ -89,6 +89,12 @@ struct Service {
     QHash<QByteArray, QString> runTokens;
     bool inRun = false;
     bool tokensChangedInRun = false; // a row of the tokens table changed or went (a sign-out, a revocation)
+    // What the token check of a request read of the tokens above, with the
+    // store as every run starts; used while a run has changed no row (its
+    // count of changed rows is the one it started with).
+    QHash<QString, Backend::TokenHolder> holders;
+    int changesAtRunStart = 0;
+    int changesAfterLastRun = -1; // a change between two runs drops the holders read
     int runs = 0;
 };
 
@@ -124,6 +130,33 @@ inline void noteTokenChange(void *, int operation, const char *, const char *tab
         service().tokensChangedInRun = true;
 }
 
+// The token check's read of a token: the one of the run's start while the
+// run has changed nothing (it reads as the store is then), else the store's.
+inline Backend::TokenHolder tokenHolder(const QString &token, qint64 now)
+{
+    Service &s = service();
+    Backend &backend = *s.backend;
+    if (!s.inRun || sqlite3_total_changes(s.db) != s.changesAtRunStart)
+        return backend.readTokenHolder(token, now);
+    const auto kept = s.holders.constFind(token);
+    if (kept == s.holders.constEnd()) {
+        const Backend::TokenHolder holder = backend.readTokenHolder(token, now);
+        // Only the tokens issued outside the runs, each valid as it was read.
+        const bool ofPeople = std::any_of(s.tokens.cbegin(), s.tokens.cend(),
+                                          [&](const Issued &issued) { return issued.token == token; });
+        if (ofPeople && holder.resolved.check == SessionTokens::Check::Valid)
+            s.holders.insert(token, holder);
+        return holder;
+    }
+    // As the store would read it now: its expiry against this time.
+    Backend::TokenHolder holder = *kept;
+    if (holder.resolved.record.expiresAt <= now) {
+        holder.resolved.check = SessionTokens::Check::Expired;
+        holder.record.reset();
+    }
+    return holder;
+}
+
 inline sqlite3_stmt *prepared(const char *sql)
 {
     sqlite3_stmt *statement = nullptr;
@@ -146,6 +179,7 @@ inline void issueTokens()
 {
     Service &s = service();
     s.tokens.clear();
+    s.holders.clear();
     for (auto person = people().constBegin(); person != people().constEnd(); ++person)
         tokenOf(person.key());
     s.tokensLapseAt = std::numeric_limits<qint64>::max();
@@ -169,9 +203,11 @@ inline void freshBackend()
     for (sqlite3_stmt *statement : {s.begin, s.rollBack, s.release})
         sqlite3_finalize(statement);
     s.backend.reset();
+    s.holders.clear();
     s.backend = std::make_unique<Backend>(settings);
     if (!s.backend->start(&error))
         finding("the backend does not start", error);
+    s.backend->setTokenHolderReader(&tokenHolder);
     s.db = storeDatabase();
     if (!s.db)
         finding("the backend's store is no SQLite database");
@@ -192,7 +228,10 @@ inline void undone(Work &&work)
     // Tokens that would lapse during the run are issued again before it.
     if (s.tokensLapseAt < s.backend->now() + 600)
         issueTokens();
+    if (sqlite3_total_changes(s.db) != s.changesAfterLastRun)
+        s.holders.clear();
     step(s.begin, "a run's savepoint cannot be made");
+    s.changesAtRunStart = sqlite3_total_changes(s.db);
     s.inRun = true;
     s.tokensChangedInRun = false;
     s.runTokens.clear();
@@ -201,6 +240,7 @@ inline void undone(Work &&work)
     s.runTokens.clear();
     step(s.rollBack, "a run's writes cannot be rolled back");
     step(s.release, "a run's savepoint cannot be ended");
+    s.changesAfterLastRun = sqlite3_total_changes(s.db);
 }
 
 // Starts Qt and the backend; the backend prints sign-in codes on standard

@@ -254,15 +254,16 @@ void Backend::authenticate(RouteRequest &request, const Route &route)
     if (scheme.compare("Bearer", Qt::CaseInsensitive) != 0 || token.isEmpty())
         throw ApiError(401, u"invalid_token"_s, u"אסימון ההתחברות אינו תקף."_s);
 
-    const SessionTokens::Resolved resolved = m_tokens.resolveAccess(token, now());
+    const TokenHolder holder = m_tokenHolderReader ? m_tokenHolderReader(token, now()) : readTokenHolder(token, now());
+    const SessionTokens::Resolved &resolved = holder.resolved;
     if (resolved.check == SessionTokens::Check::Unknown)
         throw ApiError(401, u"invalid_token"_s, u"אסימון ההתחברות אינו תקף."_s);
     if (resolved.check == SessionTokens::Check::Expired)
         throw ApiError(401, u"jwt_expired"_s, u"תוקף ההתחברות פג."_s);
 
     const auto type = userTypeFromText(resolved.record.userType);
-    const auto record = type ? m_store.document(m_settings.collectionFor(*type), resolved.record.userId) : std::nullopt;
-    if (!record)
+    const std::optional<QJsonObject> &record = holder.record;
+    if (!type || !record)
         throw ApiError(401, u"invalid_token"_s, u"אסימון ההתחברות אינו תקף."_s);
     if (*type == UserType::Tablet && !isActiveRecord(*record))
         throw ApiError(401, u"invalid_token"_s, u"הטאבלט נותק מהמעון."_s);
@@ -271,12 +272,8 @@ void Backend::authenticate(RouteRequest &request, const Route &route)
     // presented are refused.
     if (!isActiveRecord(*record))
         throw ApiError(401, u"account_inactive"_s, u"החשבון אינו פעיל. פנו להנהלת המעון."_s);
-    request.caller = Caller{*type,
-                            resolved.record.userId,
-                            resolved.record.daycareId,
-                            resolved.record.sessionId,
-                            *record,
-                            m_tokens.sessionPhone(resolved.record.sessionId)};
+    const TokenRecord &issued = resolved.record;
+    request.caller = Caller{*type, issued.userId, issued.daycareId, issued.sessionId, *record, issued.sessionPhone};
     // A support administrator acting for a daycare, in the session that
     // began it, acts inside it on every route about the daycare: the routes
     // that name the administrator as well as the owner's.
@@ -296,6 +293,16 @@ void Backend::authenticate(RouteRequest &request, const Route &route)
         return;
     request.caller.reset();
     throw roleRefusal(u"אין לך הרשאה לבצע פעולה זו."_s);
+}
+
+Backend::TokenHolder Backend::readTokenHolder(const QString &token, qint64 now)
+{
+    TokenHolder holder{m_tokens.resolveAccess(token, now), std::nullopt};
+    if (holder.resolved.check != SessionTokens::Check::Valid)
+        return holder;
+    if (const auto type = userTypeFromText(holder.resolved.record.userType))
+        holder.record = m_store.document(m_settings.collectionFor(*type), holder.resolved.record.userId);
+    return holder;
 }
 
 std::optional<Caller> Backend::callerOfToken(const QString &token, UserTypes allowed)

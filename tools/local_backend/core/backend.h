@@ -11,6 +11,7 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace nuvela::backend {
@@ -66,6 +67,18 @@ public:
     // none for a token that does not pass.
     std::optional<Caller> callerOfToken(const QString &token, UserTypes allowed);
 
+    // What a request's token check reads from the store: the token's record
+    // and, for a valid one, the record of the person it was issued to.
+    struct TokenHolder {
+        SessionTokens::Resolved resolved;
+        std::optional<QJsonObject> record;
+    };
+    TokenHolder readTokenHolder(const QString &token, qint64 now);
+    // Asked instead of readTokenHolder() when set: the fuzz targets read
+    // the seed's tokens again only once a request changed the store.
+    using TokenHolderReader = std::function<TokenHolder(const QString &token, qint64 now)>;
+    void setTokenHolderReader(TokenHolderReader reader) { m_tokenHolderReader = std::move(reader); }
+
     // The reply kept in seed/fixtures/<name>.json; undefined when there is none.
     QJsonValue fixture(const QString &name) const { return m_fixtures.value(name); }
 
@@ -93,6 +106,7 @@ private:
     QHash<QString, QJsonValue> m_fixtures;
     qint64 m_clockOffset = 0;
     QString m_apiBase;
+    TokenHolderReader m_tokenHolderReader;
     QString m_keptSeedStamp; // the load the store's kept copy of the documents is from
     QString m_keptSeedFingerprint;
 };

@@ -14,6 +14,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela::backend::owner_import {
@@ -252,7 +254,8 @@ struct ParsedRow {
 std::optional<QDate> dateOf(const QString &text)
 {
     QString day = text.trimmed();
-    const qsizetype cut = day.indexOf(QRegularExpression(u"[ T]"_s));
+    const auto separator = std::find_if(day.cbegin(), day.cend(), [](QChar c) { return c == u' ' || c == u'T'; });
+    const qsizetype cut = separator == day.cend() ? -1 : qsizetype(separator - day.cbegin());
     if (cut > 0) {
         const QString time = day.mid(cut + 1).trimmed();
         static const QRegularExpression kTime(u"^\\d{1,2}:\\d{2}(:\\d{2}(\\.\\d{1,3})?)?$"_s);

@@ -31,11 +31,18 @@ SessionTokens::Issued SessionTokens::issuePair(const QString &sessionId, const Q
     issued.token = randomToken(32);
     issued.expiresAt = now + accessTtl;
     m_store.saveToken(
-        {hashOf(issued.token), u"access"_s, sessionId, userType, userId, daycareId, issued.expiresAt, false});
+        {hashOf(issued.token), u"access"_s, sessionId, userType, userId, daycareId, issued.expiresAt, false, {}});
     if (withRefresh) {
         issued.refreshToken = randomToken(32);
-        m_store.saveToken({hashOf(issued.refreshToken), u"refresh"_s, sessionId, userType, userId, daycareId,
-                           now + m_settings.refreshTokenTtlSeconds, false});
+        m_store.saveToken({hashOf(issued.refreshToken),
+                           u"refresh"_s,
+                           sessionId,
+                           userType,
+                           userId,
+                           daycareId,
+                           now + m_settings.refreshTokenTtlSeconds,
+                           false,
+                           {}});
     }
     return issued;
 }
@@ -99,11 +106,6 @@ void SessionTokens::endSession(const QString &sessionId)
 void SessionTokens::endSessionsOf(UserType type, qint64 userId, const QString &keepSessionId)
 {
     m_store.revokeSessionsOf(userTypeText(type), userId, keepSessionId);
-}
-
-QString SessionTokens::sessionPhone(const QString &sessionId) const
-{
-    return m_store.sessionPhone(sessionId);
 }
 
 } // namespace nuvela::backend

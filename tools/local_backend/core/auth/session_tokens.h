@@ -47,8 +47,6 @@ public:
     void endSession(const QString &sessionId);
     // Ends every session of the identity but `keepSessionId` (empty: all).
     void endSessionsOf(UserType type, qint64 userId, const QString &keepSessionId = {});
-    // The phone the session's sign-in proved; empty for none.
-    QString sessionPhone(const QString &sessionId) const;
 
     static QString hashOf(const QString &token);
 

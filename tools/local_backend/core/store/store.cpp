@@ -306,9 +306,10 @@ void Store::saveToken(const TokenRecord &token)
 
 std::optional<TokenRecord> Store::token(const QString &hash) const
 {
-    const Ran query = run(u"SELECT kind, session_id, user_type, user_id, daycare_id, expires_at, revoked "
-                          "FROM tokens WHERE token_hash = ?"_s,
-                          {hash});
+    const Ran query =
+        run(u"SELECT t.kind, t.session_id, t.user_type, t.user_id, t.daycare_id, t.expires_at, t.revoked, s.phone "
+            "FROM tokens t LEFT JOIN sessions s ON s.session_id = t.session_id WHERE t.token_hash = ?"_s,
+            {hash});
     if (!query->next())
         return std::nullopt;
     TokenRecord token;
@@ -320,6 +321,7 @@ std::optional<TokenRecord> Store::token(const QString &hash) const
     token.daycareId = query->value(4).toLongLong();
     token.expiresAt = query->value(5).toLongLong();
     token.revoked = query->value(6).toInt() != 0;
+    token.sessionPhone = query->value(7).toString();
     return token;
 }
 
@@ -354,12 +356,6 @@ void Store::revokeSessionsOf(const QString &userType, qint64 userId, const QStri
 void Store::saveSessionPhone(const QString &sessionId, const QString &phone)
 {
     run(u"INSERT OR REPLACE INTO sessions (session_id, phone) VALUES (?, ?)"_s, {sessionId, phone});
-}
-
-QString Store::sessionPhone(const QString &sessionId) const
-{
-    const Ran query = run(u"SELECT phone FROM sessions WHERE session_id = ?"_s, {sessionId});
-    return query->next() ? query->value(0).toString() : QString();
 }
 
 void Store::rescopeTokens(const QString &sessionId, const QString &userType, qint64 fromUserId, qint64 toUserId,

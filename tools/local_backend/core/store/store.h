@@ -29,6 +29,7 @@ struct TokenRecord {
     qint64 daycareId = 0;
     qint64 expiresAt = 0; // seconds since the epoch
     bool revoked = false;
+    QString sessionPhone; // the phone its session's sign-in proved, empty for none; read, not saved, with the token
 };
 
 struct OtpRecord {
@@ -88,9 +89,9 @@ public:
     // Ends every session that holds a token of the identity (role and user
     // id), all but `keepSessionId` (empty: none kept).
     void revokeSessionsOf(const QString &userType, qint64 userId, const QString &keepSessionId = {});
-    // The phone a session's sign-in proved by its code; empty for none (a tablet).
+    // The phone a session's sign-in proved by its code (read with the
+    // session's tokens, TokenRecord::sessionPhone); empty for none (a tablet).
     void saveSessionPhone(const QString &sessionId, const QString &phone);
-    QString sessionPhone(const QString &sessionId) const;
     // Moves the tokens of one identity within a session (role and user id) to
     // another user id and daycare.
     void rescopeTokens(const QString &sessionId, const QString &userType, qint64 fromUserId, qint64 toUserId,
