@@ -14,6 +14,7 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <csignal>
@@ -97,8 +98,10 @@ int main(int argc, char **argv)
         }
     }
     // A start that ends before the application (a window or an application
-    // file that failed) lets the font database's fill end before the GUI
-    // application goes.
+    // file that failed) lets the font database's fill and the pooled session
+    // bus connection end before the GUI application goes: the application
+    // waits for its pool only once it has stopped taking events.
     waitForFontConfigWarmup();
+    QThreadPool::globalInstance()->waitForDone();
     return exitCode;
 }
