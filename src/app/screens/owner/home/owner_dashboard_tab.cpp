@@ -26,6 +26,7 @@
 #include "widgets/base/tap_frame.h"
 #include "widgets/frame/first_screenful.h"
 #include "widgets/media/daycare_allergies_summary_card.h"
+#include "widgets/page/page_parts.h"
 #include "widgets/settings/owner_settings_progress_meter.h"
 #include "widgets/shell/floating_button_area.h"
 
@@ -269,13 +270,7 @@ void OwnerDashboardTab::fillKpiSlot()
     if (!slot)
         return;
     QLayout *inner = slot->layout();
-    while (QLayoutItem *item = inner->takeAt(0)) {
-        if (QWidget *row = item->widget()) {
-            row->hide();
-            row->deleteLater();
-        }
-        delete item;
-    }
+    page_parts::clearLayout(inner);
     // The row shows nothing until figures arrived; it takes no space then.
     const bool shown = m_kpiVisible && m_kpis;
     if (shown) {
