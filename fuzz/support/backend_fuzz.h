@@ -96,6 +96,7 @@ struct Service {
     int changesAtRunStart = 0;
     int changesAfterLastRun = -1; // a change between two runs drops the holders read
     int runs = 0;
+    int backends = 0; // how many were made: what a target read of one backend's seed holds for it alone
 };
 
 // Kept to the end of the process: its database must not close after Qt's
@@ -205,6 +206,7 @@ inline void freshBackend()
     s.backend.reset();
     s.holders.clear();
     s.backend = std::make_unique<Backend>(settings);
+    ++s.backends;
     if (!s.backend->start(&error))
         finding("the backend does not start", error);
     s.backend->setTokenHolderReader(&tokenHolder);
@@ -241,6 +243,25 @@ inline void undone(Work &&work)
     step(s.rollBack, "a run's writes cannot be rolled back");
     step(s.release, "a run's savepoint cannot be ended");
     s.changesAfterLastRun = sqlite3_total_changes(s.db);
+}
+
+// A run's own write before its first request (the document a reader is
+// then asked about), to a collection no token check reads: none of the
+// people's. The checks the run's requests make then read as at the run's
+// start, so the ones read before serve it (the run's own writes from
+// here on still stop them).
+inline void setUpDocument(const QString &collection, qint64 id, const QJsonObject &doc)
+{
+    Service &s = service();
+    Backend &backend = *s.backend;
+    for (const UserType type :
+         {UserType::Parent, UserType::Employee, UserType::Tablet, UserType::Owner, UserType::SupportAdmin})
+        require(backend.settings().collectionFor(type) != collection, "a run's set-up writes a person's record",
+                collection);
+    require(s.inRun && sqlite3_total_changes(s.db) == s.changesAtRunStart,
+            "a run's set-up comes after a write of the run");
+    backend.store().update(collection, id, doc);
+    s.changesAtRunStart = sqlite3_total_changes(s.db);
 }
 
 // Starts Qt and the backend; the backend prints sign-in codes on standard

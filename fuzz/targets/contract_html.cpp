@@ -50,13 +50,27 @@ void draftFrom(qint64 id)
                        "owner"));
 }
 
+// The seed's template of old HTML, as every run starts with it: read once
+// for each backend made.
+const QJsonObject &seedLegacyTemplate(Backend &backend)
+{
+    static QJsonObject doc;
+    static int readFor = 0;
+    if (readFor != service().backends) {
+        const std::optional<QJsonObject> read = backend.store().document(u"contract_templates"_s, kLegacyTemplate);
+        require(bool(read), "the seed's template of old HTML is gone");
+        doc = *read;
+        readFor = service().backends;
+    }
+    return doc;
+}
+
 void legacyHtml(Backend &backend, const QString &html, bool drafted)
 {
-    std::optional<QJsonObject> doc = backend.store().document(u"contract_templates"_s, kLegacyTemplate);
-    require(bool(doc), "the seed's template of old HTML is gone");
-    doc->insert(u"legacy_html"_s, html);
-    doc->insert(u"editor_mode"_s, u"html_legacy"_s);
-    backend.store().update(u"contract_templates"_s, kLegacyTemplate, *doc);
+    QJsonObject doc = seedLegacyTemplate(backend);
+    doc.insert(u"legacy_html"_s, html);
+    doc.insert(u"editor_mode"_s, u"html_legacy"_s);
+    setUpDocument(u"contract_templates"_s, kLegacyTemplate, doc);
 
     const RouteReply suggested =
         send(requestOf(u"POST"_s, templatePath(kLegacyTemplate, u"/suggest-from-legacy"_s), "owner"));

@@ -130,6 +130,25 @@ private Q_SLOTS:
         QCOMPARE(saved.json().value(u"fields_count"_s).toInt(), 1);
         schema = backend.send("GET", path, {}, owner()).json();
         QCOMPARE(schema.value(u"fields"_s).toArray(), fields);
+        // Texts at any depth (values and member names) are kept as they are up
+        // to the stored length; one past it anywhere refuses the whole schema.
+        const auto nested = [](const QString &value, const QString &name) {
+            return QJsonArray{
+                QJsonObject{{u"id"_s, u"f_select_1"_s},
+                            {u"type"_s, u"select"_s},
+                            {u"options"_s, QJsonArray{u"א"_s, QJsonObject{{name, QJsonArray{1, true, value}}}}}}};
+        };
+        const QString longest(2000, u'א');
+        const QJsonArray kept = nested(longest, longest);
+        QCOMPARE(backend.send("PUT", path, QJsonObject{{u"fields_json"_s, kept}}, owner()).status, 200);
+        QCOMPARE(backend.send("GET", path, {}, owner()).json().value(u"fields"_s).toArray(), kept);
+        for (const QJsonArray &tooLong : {nested(longest + u'א', u"n"_s), nested(u"v"_s, longest + u'א')}) {
+            const BackendReply refused = backend.send("PUT", path, QJsonObject{{u"fields_json"_s, tooLong}}, owner());
+            QCOMPARE(refused.status, 400);
+            QCOMPARE(refused.json().value(u"code"_s).toString(), u"text_too_long"_s);
+        }
+        QCOMPARE(backend.send("GET", path, {}, owner()).json().value(u"fields"_s).toArray(), kept);
+        QCOMPARE(backend.send("PUT", path, QJsonObject{{u"fields_json"_s, fields}}, owner()).status, 200);
 
         // The old template: in legacy mode, with suggestions; a global one is read only.
         const QJsonObject legacy = backend.send("GET", u"/owner/contracts/templates/5001/schema"_s, {}, owner()).json();

@@ -48,6 +48,15 @@ QString escaped(const QString &text)
     return text.toHtmlEscaped();
 }
 
+// The length of the text escaped (as escaped() gives it), without making it.
+qsizetype escapedLength(QStringView text)
+{
+    qsizetype length = 0;
+    for (const QChar c : text)
+        length += c == u'<' || c == u'>' ? 4 : c == u'&' ? 5 : c == u'"' ? 6 : 1;
+    return length;
+}
+
 // The text in pieces, in order, each of which escaped and wrapped in tags
 // of `tagLength` characters fits a stored text, so that a suggested field
 // is saved as it stands; a long text is cut at the last space that keeps
@@ -62,16 +71,16 @@ QStringList storablePieces(const QString &text, qsizetype tagLength)
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype length =
             text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
-        const QString character = text.mid(i, length);
-        const qsizetype cost = escaped(character).size();
+        const QStringView character = QStringView(text).mid(i, length);
+        const qsizetype cost = escapedLength(character);
         while (used + cost > room && !piece.isEmpty()) {
             const qsizetype cut = lastSpace > 0 ? lastSpace : piece.size();
             pieces.append(piece.left(cut).trimmed());
             piece = piece.mid(cut).trimmed();
-            used = escaped(piece).size();
+            used = escapedLength(piece);
             lastSpace = -1;
         }
-        if (character == u" "_s)
+        if (character == u" ")
             lastSpace = piece.size();
         piece += character;
         used += cost;

@@ -75,26 +75,46 @@ QString storedText(const QString &text, const QString &key)
     return textWithin(text, kMaxStoredText, key);
 }
 
+namespace {
+
+// Refuses the value as storedText does its first text (in the order of
+// its members and items, a name before its value) that is too long. A
+// stored text is the text itself, so a value that passes is stored as
+// it stands, without being made again.
+void checkStoredTexts(const QJsonObject &object, const QString &key);
+
+void checkStoredTexts(const QJsonValue &value, const QString &key)
+{
+    if (value.isString()) {
+        (void)storedText(value.toString(), key);
+    } else if (value.isObject()) {
+        checkStoredTexts(value.toObject(), key);
+    } else if (value.isArray()) {
+        const QJsonArray items = value.toArray();
+        for (const QJsonValue &item : items)
+            checkStoredTexts(item, key);
+    }
+}
+
+void checkStoredTexts(const QJsonObject &object, const QString &key)
+{
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        (void)storedText(it.key(), key);
+        checkStoredTexts(it.value(), key);
+    }
+}
+
+} // namespace
+
 QJsonObject withStoredTexts(const QJsonObject &object, const QString &key)
 {
-    QJsonObject out;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        out.insert(storedText(it.key(), key), withStoredTexts(it.value(), key));
-    return out;
+    checkStoredTexts(object, key);
+    return object;
 }
 
 QJsonValue withStoredTexts(const QJsonValue &value, const QString &key)
 {
-    if (value.isString())
-        return storedText(value.toString(), key);
-    if (value.isObject())
-        return withStoredTexts(value.toObject(), key);
-    if (value.isArray()) {
-        QJsonArray out;
-        for (const QJsonValue &item : value.toArray())
-            out.append(withStoredTexts(item, key));
-        return out;
-    }
+    checkStoredTexts(value, key);
     return value;
 }
 
