@@ -22,7 +22,8 @@ void FirstScreenful::begin(bool defer, int above)
     m_waiting.clear();
     m_filled = above;
     m_defer = defer;
-    m_full = false;
+    // What stands above may fill the window already.
+    m_full = defer && m_filled >= m_owner->window()->height();
     m_ended = false;
 }
 

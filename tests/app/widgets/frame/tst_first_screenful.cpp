@@ -107,6 +107,15 @@ private Q_SLOTS:
         c.rows->end();
         // 150 above and two rows of 100 reach the window's 300.
         QCOMPARE(c.made, (QStringList{u"0"_s, u"1"_s}));
+
+        // What stands above fills the window alone: every row waits.
+        c.made.clear();
+        c.rows->begin(true, 300);
+        c.place(u"below"_s);
+        QVERIFY(c.made.isEmpty());
+        QVERIFY(c.rows->hasWaitingRows());
+        c.rows->finish();
+        QCOMPARE(c.made, (QStringList{u"below"_s}));
     }
 
     void rowsMadeLaterStandWhereRowsMadeAtOnceDo()

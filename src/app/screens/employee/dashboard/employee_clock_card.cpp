@@ -110,9 +110,13 @@ void EmployeeClockCard::refresh()
     m_buttonLabel->setText(label);
     m_buttonIcon->setPixmap(appIcon(atWork ? u"logout"_s : u"login"_s, Qt::white).pixmap(20, 20));
     m_button->setAccessibleName(label);
-    AppTheme::setStyle(m_button,
-                       u"QPushButton#ClockButton { background: "_s + QString(atWork ? u"@error"_s : u"@success"_s)
-                           + u"; border: none; border-radius: 12px; }"_s);
+    // A style sheet set again restyles the button even when it says the same.
+    if (m_styledAtWork != atWork) {
+        m_styledAtWork = atWork;
+        AppTheme::setStyle(m_button,
+                           u"QPushButton#ClockButton { background: "_s + QString(atWork ? u"@error"_s : u"@success"_s)
+                               + u"; border: none; border-radius: 12px; }"_s);
+    }
     update();
 }
 

@@ -6,6 +6,8 @@
 
 #include <QFrame>
 
+#include <optional>
+
 class QLabel;
 class QPushButton;
 
@@ -44,6 +46,8 @@ private:
     QLabel *m_buttonIcon = nullptr;
     QLabel *m_buttonLabel = nullptr;
     ProgressRing *m_spinner = nullptr;
+    // The state the button's colours were last set for.
+    std::optional<bool> m_styledAtWork;
 };
 
 } // namespace nuvela

@@ -329,7 +329,7 @@ void EmployeeDashboardTab::build()
     // The strip of the page painted once the first data are in reaches
     // the sections' turn.
     connect(this, &EmployeeDashboardTab::startLoadsEnded, this, [this, page] {
-        if (!m_rows->hasWaitingRows())
+        if (m_rowsHeld || !m_rows->hasWaitingRows())
             return;
         m_rows->finishAfterPaintOf(page);
         page->update(0, 0, page->width(), 1);
@@ -341,6 +341,12 @@ void EmployeeDashboardTab::build()
     renderCounts();
     renderActivity();
     renderLeave();
+}
+
+void EmployeeDashboardTab::releaseRows()
+{
+    m_rowsHeld = false;
+    m_rows->finish();
 }
 
 QWidget *EmployeeDashboardTab::buildFigures(QWidget *page)

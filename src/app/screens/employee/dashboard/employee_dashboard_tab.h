@@ -56,6 +56,12 @@ public:
     // The loads of the dashboard's start (its data, the leave balance, the
     // work-hours frame, the invitations and today's schedule) have all ended.
     bool startLoadsDone() const { return m_startLoadsDone; }
+    // The sections below the first screenful wait for releaseRows()
+    // instead of the end of the start's loads: a home whose first data
+    // frame shows more than this page holds them until that frame.
+    void holdRows() { m_rowsHeld = true; }
+    // Makes the sections that wait, now.
+    void releaseRows();
 
     // Pull to refresh: the data, the leave balance and the frame, one after
     // the other.
@@ -98,6 +104,7 @@ private:
     QPointer<AuthProvider> m_auth;
     int m_frameHeight = 0;
     FirstScreenful *m_rows = nullptr;
+    bool m_rowsHeld = false;
     bool m_started = false;
     int m_startLoads = 0;
     bool m_startLoadsDone = false;

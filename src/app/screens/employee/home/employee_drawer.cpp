@@ -10,6 +10,7 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/frame/drawer_branded_header.h"
 #include "widgets/frame/drawer_rows.h"
+#include "widgets/frame/first_screenful.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -33,11 +34,19 @@ void EmployeeDrawer::build()
 {
     QVBoxLayout *list = setUpDrawerList(this, m_longPress, u"EmployeeDrawerContent"_s);
     QWidget *content = list->parentWidget();
+    m_content = content;
 
     EmployeeHomeScreen *home = m_home;
     AuthProvider *auth = home ? home->auth() : nullptr;
-    const bool manager = home && home->isManager();
     QPointer<EmployeeHomeScreen> guard(home);
+
+    // Made in the side panel before the home has shown its first data, the
+    // rows below the first screenful come in the turn after that frame.
+    m_rows = new FirstScreenful(list, this);
+    const bool defer = home && !home->firstDataFrameShown() && parentWidget() && window()->isVisible();
+    m_rows->begin(defer);
+    if (defer)
+        connect(home, &EmployeeHomeScreen::firstDataFrameDone, this, [this] { m_rows->finish(); });
 
     DrawerBrandedHeader::Options header;
     if (auth) {
@@ -52,14 +61,18 @@ void EmployeeDrawer::build()
         if (guard)
             staff_home_actions::changeProfilePhoto(guard, false, u"שגיאה בעדכון תמונה: "_s);
     };
-    auto *headerWidget = new DrawerBrandedHeader(header, content);
-    list->addWidget(headerWidget);
-    watchLongPress(headerWidget);
+    m_rows->place([this, header, content] {
+        auto *headerWidget = new DrawerBrandedHeader(header, content);
+        watchLongPress(headerWidget);
+        return headerWidget;
+    });
 
     const bool hasLayout = home && home->uiLayout().has_value();
-    auto *caption = drawerCaption(hasLayout ? u"תפריט מהשרת (040 T8)"_s : u"תפריט ברירת מחדל באפליקציה"_s, content);
-    caption->setObjectName(u"EmployeeDrawerCaption"_s);
-    list->addWidget(caption);
+    m_rows->place([hasLayout, content] {
+        auto *caption = drawerCaption(hasLayout ? u"תפריט מהשרת (040 T8)"_s : u"תפריט ברירת מחדל באפליקציה"_s, content);
+        caption->setObjectName(u"EmployeeDrawerCaption"_s);
+        return caption;
+    });
 
     const auto openScreen = [guard](const QString &screen) {
         return [guard, screen] {
@@ -67,7 +80,7 @@ void EmployeeDrawer::build()
                 guard->popThen([guard, screen] { staff_home_actions::openScreen(guard, screen); });
         };
     };
-    addEntry(list, u"ai_assistant"_s, u"תמריל — עוזרת AI"_s, u"chart_2"_s, false, openScreen(u"AiAssistantScreen"_s));
+    addEntry(u"ai_assistant"_s, u"תמריל — עוזרת AI"_s, u"chart_2"_s, false, openScreen(u"AiAssistantScreen"_s));
 
     const staff_home::StaffViewer viewer = home ? home->viewer() : staff_home::StaffViewer();
     const QStringList order = home ? home->drawerOrder().value_or(QStringList()) : QStringList();
@@ -82,18 +95,18 @@ void EmployeeDrawer::build()
         case staff_home::DrawerEntryKind::placeholder:
             break;
         case staff_home::DrawerEntryKind::daycareGroup:
-            addDaycareGroup(list, entry.label);
+            m_rows->place([this, label = entry.label, content] { return daycareGroup(label, content); });
             break;
         case staff_home::DrawerEntryKind::logout:
-            list->addWidget(drawerDivider(24, content));
-            addEntry(list, entry.id, entry.label, entry.iconKey, true, [guard] {
+            m_rows->place([content] { return drawerDivider(24, content); });
+            addEntry(entry.id, entry.label, entry.iconKey, true, [guard] {
                 if (guard)
                     guard->popThen([guard] { nuvela::confirmLogout(guard); });
             });
             break;
         case staff_home::DrawerEntryKind::module: {
             const QString id = entry.id;
-            addEntry(list, id, entry.label, entry.iconKey, false, [guard, id, fromServer] {
+            addEntry(id, entry.label, entry.iconKey, false, [guard, id, fromServer] {
                 if (!guard)
                     return;
                 guard->popThen([guard, id, fromServer] {
@@ -109,44 +122,45 @@ void EmployeeDrawer::build()
         }
         }
     }
-    Q_UNUSED(manager);
 
-    addEntry(list, u"local_error_log"_s, u"📋 יומן שגיאות (מכשיר זה)"_s, u"warning_2"_s, false,
+    addEntry(u"local_error_log"_s, u"📋 יומן שגיאות (מכשיר זה)"_s, u"warning_2"_s, false,
              openScreen(u"LocalErrorLogScreen"_s));
-    addEntry(list, u"app_logs"_s, u"📤 שלח לוג מלא לתמיכה"_s, u"document_upload"_s, false,
-             openScreen(u"AppLogsScreen"_s));
-    list->addWidget(drawerDivider(16, content));
-    auto *hint = drawerCaption(u"לחיצה ארוכה לסידור מחדש"_s, content);
-    hint->setAlignment(Qt::AlignCenter);
-    list->addWidget(hint);
-    list->addWidget(new DrawerAppVersionLine(content));
-    list->addStretch();
+    addEntry(u"app_logs"_s, u"📤 שלח לוג מלא לתמיכה"_s, u"document_upload"_s, false, openScreen(u"AppLogsScreen"_s));
+    m_rows->place([content] { return drawerDivider(16, content); });
+    m_rows->place([content] {
+        auto *hint = drawerCaption(u"לחיצה ארוכה לסידור מחדש"_s, content);
+        hint->setAlignment(Qt::AlignCenter);
+        return hint;
+    });
+    m_rows->place([content] { return new DrawerAppVersionLine(content); });
+    m_rows->end();
     if (home)
         home_search::publish(home, m_searchEntries);
 }
 
-void EmployeeDrawer::addEntry(QVBoxLayout *list, const QString &id, const QString &label, const QString &iconKey,
-                              bool logout, std::function<void()> action)
+void EmployeeDrawer::addEntry(const QString &id, const QString &label, const QString &iconKey, bool logout,
+                              std::function<void()> action)
 {
-    const QColor iconColor = QColor::fromRgb(logout ? staff_home_actions::kLogoutColor : AppTheme::kMain);
-    const QIcon icon = logout ? appIcon(u"arrow_forward"_s, iconColor) : uiLayoutIconFromKey(iconKey, iconColor);
-    QPushButton *button =
-        drawerRowButton(label, icon, logout ? iconColor : QColor::fromRgb(AppTheme::kText), list->parentWidget());
-    button->setObjectName(u"emp_drawer_"_s + id);
     if (!logout)
         m_searchEntries.append({{id, label, uiLayoutIconName(iconKey), {}}, action});
-    connect(button, &QPushButton::clicked, this, [this, action = std::move(action)] {
-        if (m_longPress->consumeLongPress())
-            return;
-        action();
+    m_rows->place([this, id, label, iconKey, logout, action = std::move(action)] {
+        const QColor iconColor = QColor::fromRgb(logout ? staff_home_actions::kLogoutColor : AppTheme::kMain);
+        const QIcon icon = logout ? appIcon(u"arrow_forward"_s, iconColor) : uiLayoutIconFromKey(iconKey, iconColor);
+        QPushButton *button =
+            drawerRowButton(label, icon, logout ? iconColor : QColor::fromRgb(AppTheme::kText), m_content);
+        button->setObjectName(u"emp_drawer_"_s + id);
+        connect(button, &QPushButton::clicked, this, [this, action] {
+            if (m_longPress->consumeLongPress())
+                return;
+            action();
+        });
+        watchLongPress(button);
+        return button;
     });
-    watchLongPress(button);
-    list->addWidget(button);
 }
 
-void EmployeeDrawer::addDaycareGroup(QVBoxLayout *list, const QString &title)
+QWidget *EmployeeDrawer::daycareGroup(const QString &title, QWidget *parent)
 {
-    QWidget *parent = list->parentWidget();
     auto *group = new QWidget(parent);
     group->setObjectName(u"emp_drawer_daycare_settings"_s);
     auto *column = new QVBoxLayout(group);
@@ -189,7 +203,7 @@ void EmployeeDrawer::addDaycareGroup(QVBoxLayout *list, const QString &title)
     column->addWidget(entries);
     connect(toggle, &QToolButton::toggled, entries, &QWidget::setVisible);
     watchLongPress(toggle);
-    list->addWidget(group);
+    return group;
 }
 
 void EmployeeDrawer::watchLongPress(QWidget *widget)

@@ -4,18 +4,19 @@
 // (or the built-in ones), the AI assistant, the logs, the hint and the
 // version line. A long press anywhere on it asks for the reorder view.
 // It keeps nothing of its own: the home builds a new one on every change.
+// In the side panel before the home's first data frame, the rows below
+// the first screenful come once that frame has been painted.
 
 #include "screens/common/search/home_search_modules.h"
 
 #include <QPointer>
 #include <QWidget>
 
-class QVBoxLayout;
-
 namespace nuvela {
 
 class DrawerLongPress;
 class EmployeeHomeScreen;
+class FirstScreenful;
 
 class EmployeeDrawer : public QWidget {
     Q_OBJECT
@@ -32,12 +33,15 @@ Q_SIGNALS:
 
 private:
     void build();
-    void addEntry(QVBoxLayout *list, const QString &id, const QString &label, const QString &iconKey, bool logout,
+    // A module entry: offered to the quick search now, its row placed.
+    void addEntry(const QString &id, const QString &label, const QString &iconKey, bool logout,
                   std::function<void()> action);
-    void addDaycareGroup(QVBoxLayout *list, const QString &title);
+    QWidget *daycareGroup(const QString &title, QWidget *parent);
     void watchLongPress(QWidget *widget);
 
     QPointer<EmployeeHomeScreen> m_home;
+    QWidget *m_content = nullptr;
+    FirstScreenful *m_rows = nullptr;
     QStringList m_entryIds;
     QList<home_search::Entry> m_searchEntries; // handed to the quick search
     DrawerLongPress *m_longPress = nullptr;

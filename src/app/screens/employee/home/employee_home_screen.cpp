@@ -140,8 +140,13 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
     m_tabs->addPage([this](QWidget *stack) {
         auto *dashboard = new EmployeeDashboardTab(nullptr, stack, m_frameHeight);
         connect(dashboard, &EmployeeDashboardTab::openTabRequested, this, &EmployeeHomeScreen::setCurrentIndex);
-        if (!m_ready->isReady())
+        if (!m_ready->isReady()) {
             m_ready->waitFor(dashboard, &EmployeeDashboardTab::startLoadsEnded, !dashboard->startLoadsDone());
+            // Its sections below the first screenful come after the home's
+            // first data frame (the layout may come after the page's data).
+            dashboard->holdRows();
+            connect(this, &EmployeeHomeScreen::firstDataFrameDone, dashboard, &EmployeeDashboardTab::releaseRows);
+        }
         return dashboard;
     });
     m_tabs->addPage([](QWidget *stack) { return new EmployeeAttendanceTab(stack); });
@@ -157,8 +162,13 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
     rebuildTitle();
     rebuildStrip();
     // Not waited for, once the home has been drawn with its first data.
-    connect(m_ready, &HomeReadyMark::ready, this,
-            [this] { afterFirstPaint(this, [this] { PushPermissionDialog::showIfNeeded(this); }); });
+    connect(m_ready, &HomeReadyMark::ready, this, [this] {
+        afterFirstPaint(this, [this] {
+            m_firstDataFrameShown = true;
+            Q_EMIT firstDataFrameDone();
+            PushPermissionDialog::showIfNeeded(this);
+        });
+    });
     QTimer::singleShot(0, this, &EmployeeHomeScreen::start);
 }
 

@@ -55,6 +55,9 @@ public:
     const std::optional<QJsonObject> &uiModules() const { return m_uiModules; }
     const std::optional<QStringList> &drawerOrder() const { return m_drawerOrder; }
     bool drawerEditMode() const { return m_drawerEditMode; }
+    // The home has been painted with its first data (what waited below
+    // the first screenful is made then).
+    bool firstDataFrameShown() const { return m_firstDataFrameShown; }
     bool isWideLayout() const;
     bool isDrawerOpen() const;
     // The drawer shown now (side panel or slide-in), or null.
@@ -87,6 +90,8 @@ public:
 Q_SIGNALS:
     // After the layout load has ended (held or cleared).
     void layoutLoaded();
+    // In the turn after the first frame that shows the home's first data.
+    void firstDataFrameDone();
 
 private:
     void start();
@@ -105,6 +110,7 @@ private:
     bool m_openedFromOwner = false;
     int m_initialTab = 0;
     int m_currentIndex = 0;
+    bool m_firstDataFrameShown = false;
     bool m_managerTabs = false;
     std::optional<QJsonObject> m_uiLayout;
     std::optional<QJsonObject> m_uiModules;

@@ -264,25 +264,77 @@ private Q_SLOTS:
         QCOMPARE(slideIn->findChild<QLabel *>(u"EmployeeDrawerCaption"_s)->text(), u"תפריט ברירת מחדל באפליקציה"_s);
     }
 
-    // Made on screen, the dashboard makes the sections that fit in the
-    // window at once and the rest once it has been painted with its first
-    // data; those show the data that came before them.
-    void dashboardSectionsBelowTheFirstScreenfulComeAfterTheFirstData()
+    // Made on screen, the dashboard and the side panel make what fits in
+    // the window at once and the rest once the home has been painted with
+    // its first data, also when the layout comes after the page's own data;
+    // those rows show the data that came before them, and the quick search
+    // offers every entry of the panel from the start.
+    void sectionsBelowTheFirstScreenfulComeAfterTheFirstData_data()
     {
+        QTest::addColumn<int>("layoutDelayMs");
+        QTest::newRow("layout with the data") << 0;
+        QTest::newRow("layout after the data") << 600;
+    }
+    void sectionsBelowTheFirstScreenfulComeAfterTheFirstData()
+    {
+        QFETCH(int, layoutDelayMs);
         signIn(kStaffPhone);
+        if (layoutDelayMs > 0) {
+            BackendFault slowLayout;
+            slowLayout.pathPrefix = u"/employee/ui-layout"_s;
+            slowLayout.delayMs = layoutDelayMs;
+            QVERIFY(m_backend->setFault(slowLayout));
+        }
+        QObject probe;
         EmployeeHomeScreen *home = showHome(1000, false, 640, true);
+        // What the side panel holds as the home's first data frame has just been painted.
+        bool panelFull = true;
+        QStringList offered;
+        QStringList entryIds;
+        QVERIFY(!home->firstDataFrameShown());
+        connect(home, &EmployeeHomeScreen::firstDataFrameDone, &probe, [&] {
+            // The panel shown (one made before goes hidden).
+            EmployeeDrawer *drawer = nullptr;
+            for (EmployeeDrawer *made : home->findChildren<EmployeeDrawer *>())
+                if (made->isVisible())
+                    drawer = made;
+            QVERIFY(drawer);
+            panelFull = drawer->findChild<QPushButton *>(u"emp_drawer_app_logs"_s) != nullptr;
+            entryIds = drawer->entryIds();
+            for (const smart_search::HomeModule &module : home_search::modules())
+                offered << module.id;
+        });
         auto *dashboard = home->findChild<EmployeeDashboardTab *>();
         QVERIFY(dashboard);
         QVERIFY(dashboard->findChild<EmployeeWeekStrip *>());
         QVERIFY(!dashboard->findChild<QStackedWidget *>(u"LeaveBalance"_s));
-        QTRY_COMPARE_WITH_TIMEOUT(home->property("nuvelaBenchReady"), QVariant(true), 10000);
-        QStackedWidget *leave = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((leave = dashboard->findChild<QStackedWidget *>(u"LeaveBalance"_s)), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(dashboard->startLoadsDone(), 10000);
+        QTest::qWait(100);
+        QVERIFY(home->firstDataFrameShown() || !dashboard->findChild<QStackedWidget *>(u"LeaveBalance"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(home->firstDataFrameShown(), 10000);
+        QVERIFY(!panelFull);
+        QVERIFY(entryIds.contains(u"__logout__"_s));
+        QVERIFY(offered.contains(u"app_logs"_s));
+
+        QStackedWidget *leave = dashboard->findChild<QStackedWidget *>(u"LeaveBalance"_s);
+        QVERIFY(leave);
         QVERIFY(dashboard->leaveBalance().has_value());
         QCOMPARE(leave->currentIndex(), 2);
         QVERIFY(dashboard->findChild<QWidget *>(u"RecentActivityCard"_s));
         QVERIFY(dashboard->findChild<QLabel *>(u"TodayWeekday"_s)->text().size() > 0);
         QCOMPARE(dashboard->actionChips().size(), 7);
+        auto *drawer = qobject_cast<EmployeeDrawer *>(home->drawerWidget());
+        QVERIFY(drawer->findChild<QPushButton *>(u"emp_drawer_app_logs"_s));
+        // The rows come in their order, above the version line.
+        const QList<QPushButton *> rows = drawer->findChildren<QPushButton *>();
+        QVERIFY(rows.size() > 10);
+        int lastY = -1;
+        for (const QString &id : {u"ai_assistant"_s, u"__logout__"_s, u"local_error_log"_s, u"app_logs"_s}) {
+            QPushButton *row = drawer->findChild<QPushButton *>(u"emp_drawer_"_s + id);
+            QVERIFY2(row, qPrintable(id));
+            QTRY_VERIFY(row->y() > lastY);
+            lastY = row->y();
+        }
     }
 
     void staffHomeFollowsTheServerLayout()
