@@ -117,6 +117,11 @@ int main(int argc, char **argv)
     Backend backend(settings);
     if (!backend.start(&error))
         return fail(error);
+    // Only this server writes to its store, so what it has read stays true
+    // until its next write: the owner's lists at a few thousand children are
+    // read again by every screen, and parsing them again costs more than
+    // answering.
+    backend.store().keepParsedDocuments();
 
     HttpFrontend server(backend, settings.testControls, settings.quiet);
     const quint16 listening = server.listen(QHostAddress::LocalHost, settings.port);

@@ -59,8 +59,11 @@ namespace {
 template <typename Record>
 QList<Record> recordsOfMember(const QJsonObject &reply, const QString &key)
 {
+    const QList<QJsonObject> objects = OwnerProvider::listMember(reply, key);
     QList<Record> out;
-    for (const QJsonObject &object : OwnerProvider::listMember(reply, key))
+    // Some thousand children at a large daycare: made in place, none moved.
+    out.reserve(objects.size());
+    for (const QJsonObject &object : objects)
         out.append(Record::fromJson(object));
     return out;
 }

@@ -102,6 +102,34 @@ private Q_SLOTS:
         QCOMPARE(backend.send("DELETE", u"/owner/classes/%1"_s.arg(id), {}, owner()).status, 200);
     }
 
+    // The lists read just before a change count it at once: a child moved
+    // to another class, then left.
+    void theCountsFollowAChildsChanges()
+    {
+        const auto count = [this](qint64 classId) {
+            return byId(classes(), classId).value(u"children_count"_s).toInt();
+        };
+        const auto totalChildren = [this] {
+            return backend.send("GET", u"/owner/dashboard"_s, {}, owner()).json().value(u"total_children"_s).toInt();
+        };
+        const int infants = count(1), second = count(2), total = totalChildren();
+        QCOMPARE(backend.send("PUT", u"/owner/children/4"_s, QJsonObject{{u"class_id"_s, 1}}, owner()).status, 200);
+        QCOMPARE(count(1), infants + 1);
+        QCOMPARE(count(2), second - 1);
+        QCOMPARE(totalChildren(), total);
+        QCOMPARE(backend.send("PUT", u"/owner/children/4"_s, QJsonObject{{u"status"_s, u"inactive"_s}}, owner()).status,
+                 200);
+        QCOMPARE(count(1), infants);
+        QCOMPARE(totalChildren(), total - 1);
+        QCOMPARE(backend
+                     .send("PUT", u"/owner/children/4"_s, QJsonObject{{u"class_id"_s, 2}, {u"status"_s, u"active"_s}},
+                           owner())
+                     .status,
+                 200);
+        QCOMPARE(count(2), second);
+        QCOMPARE(totalChildren(), total);
+    }
+
     void deletingAClassLeavesItsChildrenWithoutOne()
     {
         const auto deleted = backend.send("DELETE", u"/owner/classes/2"_s, {}, owner());

@@ -254,34 +254,45 @@ RouteReply classes(RouteRequest &request, Backend &backend)
 {
     const QList<QJsonObject> children = daycareChildren(request, backend);
     const QList<QJsonObject> employees = backend.store().documents(u"employees"_s, request.who().daycareId);
-    qint64 unassigned = 0;
-    for (const QJsonObject &child : children)
-        unassigned += isRegistered(child) && !child.value(u"class_id"_s).isDouble();
     // Each class counts its active children, its registered ones and its
     // active staff (assigned by the class or by the staff member's record).
+    // The children and staff are gone through once, each counted under the
+    // class it names; a class's own staff list is checked against the rest.
+    struct Counts {
+        qint64 active = 0, registered = 0;
+    };
+    QHash<qint64, Counts> byClass;
+    qint64 unassigned = 0;
+    for (const QJsonObject &child : children) {
+        const QJsonValue classId = child.value(u"class_id"_s);
+        const bool registered = isRegistered(child);
+        unassigned += registered && !classId.isDouble();
+        Counts &counts = byClass[classId.toInteger(-1)];
+        if (registered)
+            ++counts.registered;
+        else
+            counts.active += child.value(u"is_active"_s).toInt(1) != 0;
+    }
+    struct Member {
+        qint64 id;
+        qint64 classId;
+    };
+    QList<Member> activeStaff;
+    for (const QJsonObject &employee : employees)
+        if (employee.value(u"is_active"_s).toInt(1) != 0)
+            activeStaff.append({employee.value(u"id"_s).toInteger(), employee.value(u"class_id"_s).toInteger(-1)});
     QJsonArray list;
     for (QJsonObject cls : backend.store().documents(u"classes"_s, request.who().daycareId)) {
         const qint64 id = cls.value(u"id"_s).toInteger();
-        qint64 active = 0, registered = 0;
-        for (const QJsonObject &child : children) {
-            if (child.value(u"class_id"_s).toInteger(-1) != id)
-                continue;
-            if (isRegistered(child))
-                ++registered;
-            else
-                active += child.value(u"is_active"_s).toInt(1) != 0;
-        }
+        const Counts counts = byClass.value(id);
         QSet<qint64> staffIds;
         for (const QJsonValue &staffId : cls.value(u"staff_ids"_s).toArray())
             staffIds.insert(staffId.toInteger());
         qint64 staff = 0;
-        for (const QJsonObject &employee : employees) {
-            const qint64 employeeId = employee.value(u"id"_s).toInteger();
-            const bool here = staffIds.contains(employeeId) || employee.value(u"class_id"_s).toInteger(-1) == id;
-            staff += here && employee.value(u"is_active"_s).toInt(1) != 0;
-        }
-        cls.insert(u"children_count"_s, active);
-        cls.insert(u"registered_children_count"_s, registered);
+        for (const Member &member : std::as_const(activeStaff))
+            staff += member.classId == id || staffIds.contains(member.id);
+        cls.insert(u"children_count"_s, counts.active);
+        cls.insert(u"registered_children_count"_s, counts.registered);
         cls.insert(u"staff_count"_s, staff);
         list.append(cls);
     }

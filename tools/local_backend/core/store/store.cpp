@@ -145,6 +145,7 @@ void Store::replaceAll(const QHash<QString, QList<QJsonObject>> &collections)
 
 void Store::clearAll()
 {
+    m_parsed.clear();
     run(u"DELETE FROM main.documents"_s);
     run(u"DELETE FROM main.tokens"_s);
     run(u"DELETE FROM main.sessions"_s);
@@ -195,6 +196,7 @@ void Store::inOneTransaction(const std::function<void()> &work)
     // and a part of one a caller of the database opened around it.
     run(u"SAVEPOINT one_transaction"_s);
     const auto undo = [this] {
+        m_parsed.clear();
         try {
             run(u"ROLLBACK TO one_transaction"_s);
             run(u"RELEASE one_transaction"_s);
@@ -222,27 +224,45 @@ void Store::inOneTransaction(const std::function<void()> &work)
 QList<QJsonObject> Store::readDocuments(QSqlQuery &query)
 {
     QList<QJsonObject> docs;
+    // The statements read `doc` as a blob: its UTF-8 bytes as stored, with no
+    // turn through UTF-16.
     while (query.next())
-        docs.append(QJsonDocument::fromJson(query.value(0).toString().toUtf8()).object());
+        docs.append(QJsonDocument::fromJson(query.value(0).toByteArray()).object());
     return docs;
 }
 
 QList<QJsonObject> Store::documents(const QString &collection) const
 {
-    const Ran query = run(u"SELECT doc FROM documents WHERE collection = ? ORDER BY id"_s, {collection});
+    const Ran query = run(u"SELECT CAST(doc AS BLOB) FROM documents WHERE collection = ? ORDER BY id"_s, {collection});
     return readDocuments(*query);
 }
 
 QList<QJsonObject> Store::documents(const QString &collection, qint64 daycareId) const
 {
-    const Ran query = run(u"SELECT doc FROM documents WHERE collection = ? AND daycare_id = ? ORDER BY id"_s,
-                          {collection, daycareId});
-    return readDocuments(*query);
+    // Inside a transaction nothing is kept: it may still be rolled back.
+    const bool keep = m_keepParsed && m_transactions == 0;
+    const std::pair<QString, qint64> key{collection, daycareId};
+    if (keep) {
+        const auto kept = m_parsed.constFind(key);
+        if (kept != m_parsed.cend())
+            return *kept;
+    }
+    QList<QJsonObject> docs;
+    {
+        const Ran query =
+            run(u"SELECT CAST(doc AS BLOB) FROM documents WHERE collection = ? AND daycare_id = ? ORDER BY id"_s,
+                {collection, daycareId});
+        docs = readDocuments(*query);
+    }
+    if (keep)
+        m_parsed.insert(key, docs);
+    return docs;
 }
 
 std::optional<QJsonObject> Store::document(const QString &collection, qint64 id) const
 {
-    const Ran query = run(u"SELECT doc FROM documents WHERE collection = ? AND id = ?"_s, {collection, id});
+    const Ran query =
+        run(u"SELECT CAST(doc AS BLOB) FROM documents WHERE collection = ? AND id = ?"_s, {collection, id});
     const QList<QJsonObject> docs = readDocuments(*query);
     if (docs.isEmpty())
         return std::nullopt;
@@ -251,8 +271,9 @@ std::optional<QJsonObject> Store::document(const QString &collection, qint64 id)
 
 std::optional<QJsonObject> Store::document(const QString &collection, qint64 id, qint64 daycareId) const
 {
-    const Ran query = run(u"SELECT doc FROM documents WHERE collection = ? AND id = ? AND daycare_id = ?"_s,
-                          {collection, id, daycareId});
+    const Ran query =
+        run(u"SELECT CAST(doc AS BLOB) FROM documents WHERE collection = ? AND id = ? AND daycare_id = ?"_s,
+            {collection, id, daycareId});
     const QList<QJsonObject> docs = readDocuments(*query);
     if (docs.isEmpty())
         return std::nullopt;
@@ -261,6 +282,7 @@ std::optional<QJsonObject> Store::document(const QString &collection, qint64 id,
 
 void Store::insertRow(const QString &collection, qint64 id, qint64 daycareId, QJsonObject doc)
 {
+    m_parsed.clear();
     doc.insert(u"id"_s, id);
     doc.insert(u"daycare_id"_s, daycareId);
     run(u"INSERT INTO documents (collection, id, daycare_id, doc) VALUES (?, ?, ?, ?)"_s,
@@ -288,11 +310,13 @@ void Store::update(const QString &collection, qint64 id, QJsonObject doc)
         doc.insert(u"daycare_id"_s, query->value(0).toLongLong());
     }
     doc.insert(u"id"_s, id);
+    m_parsed.clear();
     run(u"UPDATE documents SET doc = ? WHERE collection = ? AND id = ?"_s, {toText(doc), collection, id});
 }
 
 void Store::remove(const QString &collection, qint64 id)
 {
+    m_parsed.clear();
     run(u"DELETE FROM documents WHERE collection = ? AND id = ?"_s, {collection, id});
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 class QSqlQuery;
 
@@ -68,6 +69,13 @@ public:
     // when it throws. Inside another, it is part of that one; inside a
     // transaction opened on the database itself, its writes go with that one.
     void inOneTransaction(const std::function<void()> &work);
+
+    // Keeps the documents read by collection and daycare, parsed, for the
+    // next read of the same ones until anything is written through this
+    // store. Only for a store nothing else writes to (the server's own): a
+    // caller that changes the database around it (a savepoint rolled back
+    // from outside) would be answered from the copy.
+    void keepParsedDocuments() { m_keepParsed = true; }
 
     QList<QJsonObject> documents(const QString &collection) const;
     QList<QJsonObject> documents(const QString &collection, qint64 daycareId) const;
@@ -132,6 +140,9 @@ private:
     int m_transactions = 0; // how deep inOneTransaction runs
     bool m_copyAttached = false; // the in-memory database keepDocuments() writes to
     bool m_hasCopy = false;
+    bool m_keepParsed = false;
+    // What documents(collection, daycare) read since the last write, when kept.
+    mutable QHash<std::pair<QString, qint64>, QList<QJsonObject>> m_parsed;
 };
 
 } // namespace nuvela::backend
