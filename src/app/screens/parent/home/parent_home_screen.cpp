@@ -201,9 +201,12 @@ QWidget *ParentHomeScreen::makeTab(const parent_home::TabInfo &tab, QWidget *sta
         auto *home = new ParentHomeTab(
             m_auth, m_children, [this](int index) { setCurrentIndex(index); },
             [this](const QString &screenId, const QVariantMap &arguments) { openScreen(screenId, arguments); }, stack,
-            m_frameHeight);
-        if (!m_ready->isReady())
+            m_frameHeight, !m_ready->isReady());
+        if (!m_ready->isReady()) {
             m_ready->waitFor(home, &ParentHomeTab::startLoadsEnded, !home->startLoadsDone());
+            // What lies below the first screenful comes after the home's first data frame.
+            connect(m_ready, &HomeReadyMark::ready, home, &ParentHomeTab::releaseBelowFirstScreenful);
+        }
         return home;
     }
     if (tab.screenId == u"ParentGalleryScreen"_s)
