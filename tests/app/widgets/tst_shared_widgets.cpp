@@ -2,6 +2,7 @@
 #include "support/test_main.h"
 #include "widgets/base/custom_button.h"
 #include "widgets/base/deferred_rebuild.h"
+#include "widgets/base/elided_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/network_image_cache.h"
 #include "widgets/base/person_avatar.h"
@@ -62,6 +63,37 @@ private Q_SLOTS:
         deferred.done(); // the view rebuilt by itself before the turn ended
         QTest::qWait(20);
         QCOMPARE(rebuilds, 3);
+    }
+
+    // The lines a label keeps for a width follow its text and its font:
+    // what it draws and the height it asks for are those of now.
+    void elidedLabelFollowsItsTextAndFont()
+    {
+        const QString words = u"שלוש מילים כאן ועוד שלוש מילים שם"_s;
+        ElidedLabel label(words, 2);
+        label.setStyleSheet(u"font-size: 12px;"_s);
+        label.ensurePolished();
+        const int width = QFontMetrics(label.font()).horizontalAdvance(words) * 2 / 3;
+        QCOMPARE(label.linesFor(width), elidedLines(words, label.font(), width, 2));
+        QCOMPARE(label.linesFor(width).size(), 2);
+        const int twoLines = label.heightForWidth(width);
+
+        label.setText(u"קצר"_s);
+        QCOMPARE(label.linesFor(width), QStringList{u"קצר"_s});
+        QVERIFY(label.heightForWidth(width) < twoLines);
+
+        label.setText(words);
+        QCOMPARE(label.heightForWidth(width), twoLines);
+        label.setStyleSheet(u"font-size: 6px;"_s);
+        label.ensurePolished();
+        QCOMPARE(label.linesFor(width), elidedLines(words, label.font(), width, 2));
+        QCOMPARE(label.linesFor(width).size(), 1);
+        QVERIFY(label.heightForWidth(width) < twoLines);
+        QFont big = label.font();
+        big.setPixelSize(18);
+        label.setStyleSheet({});
+        label.setFont(big);
+        QCOMPARE(label.linesFor(width), elidedLines(words, big, width, 2));
     }
 
     void avatarInitial_data()

@@ -1,5 +1,6 @@
 #include "widgets/base/elided_label.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
@@ -18,6 +19,7 @@ ElidedLabel::ElidedLabel(const QString &text, int maxLines, QWidget *parent)
 void ElidedLabel::setText(const QString &text)
 {
     m_text = text;
+    forgetLines();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -59,7 +61,28 @@ QStringList elidedLines(const QString &text, const QFont &font, int width, int m
 
 QStringList ElidedLabel::linesFor(int width) const
 {
-    return elidedLines(m_text, font(), width, m_maxLines);
+    for (const auto &[at, lines] : std::as_const(m_lines)) {
+        if (at == width)
+            return lines;
+    }
+    constexpr qsizetype kKept = 4;
+    if (m_lines.size() == kKept)
+        m_lines.removeFirst();
+    m_lines.append({width, elidedLines(m_text, font(), width, m_maxLines)});
+    return m_lines.constLast().second;
+}
+
+void ElidedLabel::forgetLines()
+{
+    m_lines.clear();
+    m_textAdvance = -1;
+}
+
+void ElidedLabel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        forgetLines();
+    QFrame::changeEvent(event);
 }
 
 int ElidedLabel::heightForWidth(int width) const
@@ -71,8 +94,9 @@ int ElidedLabel::heightForWidth(int width) const
 
 QSize ElidedLabel::sizeHint() const
 {
-    const int width =
-        std::min(fontMetrics().horizontalAdvance(m_text), 240) + contentsMargins().left() + contentsMargins().right();
+    if (m_textAdvance < 0)
+        m_textAdvance = fontMetrics().horizontalAdvance(m_text);
+    const int width = std::min(m_textAdvance, 240) + contentsMargins().left() + contentsMargins().right();
     return {width, heightForWidth(width)};
 }
 

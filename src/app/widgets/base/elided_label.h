@@ -8,6 +8,8 @@
 #include <QFrame>
 #include <QStringList>
 
+#include <utility>
+
 namespace nuvela {
 
 // The lines `text` takes at `width` in `font`, as one paragraph (line breaks
@@ -33,11 +35,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // Layouts ask for the same few widths again and again: the lines of
+    // the last widths asked for, kept until the text or the font changes.
+    void forgetLines();
+
     QString m_text;
     int m_maxLines;
     Qt::Alignment m_alignment = Qt::AlignLeading | Qt::AlignTop;
+    mutable QList<std::pair<int, QStringList>> m_lines;
+    mutable int m_textAdvance = -1;
 };
 
 } // namespace nuvela

@@ -215,12 +215,14 @@ private Q_SLOTS:
     }
 
     // Made on screen, the home tab makes the cards that fit in the window
-    // at once and the rest once it has been painted with its first data;
-    // the side panel is made once the layout has come, not before.
+    // at once, and the other cards and what stands below them (the quick
+    // actions, the menu) once the home has been painted with its first
+    // data, though the tab's own loads ended before; the side panel is made
+    // once the layout has come, not before.
     void cardsBelowTheFirstScreenfulComeAfterTheFirstData()
     {
         signIn(kTwoChildrenParent);
-        slowDown(u"/parent/ui-layout"_s, 400);
+        slowDown(u"/parent/ui-layout"_s, 1500);
         makeWindow(1000, 640);
         auto *home = new ParentHomeScreen(m_navigator);
         auto *tab = qobject_cast<ParentHomeTab *>(home->tabAt(0));
@@ -229,13 +231,26 @@ private Q_SLOTS:
         QVERIFY(madeAtOnce > 0);
         QVERIFY(madeAtOnce < tab->homeLayout().visibleOrdered().size());
         m_navigator->push(home, RouteSettings(u"/"_s));
-        QTest::qWait(150);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->startLoadsDone(), 10000);
+        QTest::qWait(100);
+        QCOMPARE(home->property("nuvelaBenchReady"), QVariant(false));
         QVERIFY(!home->drawerWidget());
+        QCOMPARE(tab->findChildren<ParentHomeCard *>().size(), madeAtOnce);
+        QVERIFY(!tab->findChild<ParentMenuCard *>());
+        QVERIFY(!tab->findChild<QPushButton *>(u"ParentQuickAction"_s));
         QTRY_COMPARE_WITH_TIMEOUT(home->property("nuvelaBenchReady"), QVariant(true), 10000);
         QVERIFY(home->uiLayout().has_value());
         QVERIFY(qobject_cast<ParentDrawer *>(home->drawerWidget()));
         QTRY_COMPARE_WITH_TIMEOUT(tab->findChildren<ParentHomeCard *>().size(),
                                   tab->homeLayout().visibleOrdered().size(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->findChild<ParentMenuCard *>(), 5000);
+        QCOMPARE(tab->findChildren<QPushButton *>(u"ParentQuickAction"_s).size(), 7);
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->menuCard()->isLoading(), 10000);
+        // Below the cards, in the page's order.
+        auto *page = tab->findChild<QWidget *>(u"ParentHomeTabPage"_s);
+        QVERIFY(tab->customizeButton()->mapTo(page, QPoint()).y()
+                > tab->findChild<QWidget *>(u"ParentHomeCards"_s)->mapTo(page, QPoint()).y());
+        QVERIFY(tab->menuCard()->mapTo(page, QPoint()).y() > tab->customizeButton()->mapTo(page, QPoint()).y());
         QCOMPARE(tab->placedCardIds(), tab->homeLayout().visibleOrdered());
         // The cards made late load as the others did.
         for (const QString &id : tab->placedCardIds())

@@ -201,9 +201,12 @@ QWidget *ParentHomeScreen::makeTab(const parent_home::TabInfo &tab, QWidget *sta
         auto *home = new ParentHomeTab(
             m_auth, m_children, [this](int index) { setCurrentIndex(index); },
             [this](const QString &screenId, const QVariantMap &arguments) { openScreen(screenId, arguments); }, stack,
-            m_frameHeight);
-        if (!m_ready->isReady())
+            m_frameHeight, !m_ready->isReady());
+        if (!m_ready->isReady()) {
             m_ready->waitFor(home, &ParentHomeTab::startLoadsEnded, !home->startLoadsDone());
+            // What lies below the first screenful comes after the home's first data frame.
+            connect(m_ready, &HomeReadyMark::ready, home, &ParentHomeTab::releaseBelowFirstScreenful);
+        }
         return home;
     }
     if (tab.screenId == u"ParentGalleryScreen"_s)
@@ -233,8 +236,18 @@ void ParentHomeScreen::start()
         const QString token = *m_auth->token();
         m_loadedFor = std::pair(ChildrenCacheOwner::of(*m_auth), m_auth->sessionGeneration());
         m_ready->waitFor(loadUiLayout(token));
-        if (m_children)
-            m_ready->waitFor(loadChildrenThenTiles(m_children, token, ChildrenCacheOwner::of(*m_auth), false));
+        if (m_children) {
+            m_ready->waitFor(m_children->loadChildren(token, ChildrenCacheOwner::of(*m_auth)));
+            // The parent's home tiles, not waited for, once the home has
+            // been drawn with its first data (for the session of then):
+            // their requests and files do not stand in that frame's way.
+            connect(m_ready, &HomeReadyMark::ready, this, [this, token] {
+                afterFirstPaint(this, [this, token] {
+                    if (m_auth && m_auth->token() == token)
+                        WidgetSyncService::instance().syncParent(token);
+                });
+            });
+        }
         // Then, without waiting: the person's other roles at the daycare.
         m_auth->loadLinkedRoles();
     }

@@ -5,6 +5,7 @@
 #include "providers/children_provider.h"
 #include "screens/common/pending_invitations_screen.h"
 #include "screens/common/schedule/today_schedule_card.h"
+#include "screens/homes/home_ready_mark.h"
 #include "screens/linked_role_components.h"
 #include "screens/parent/attendance/parent_attendance_sheet.h"
 #include "screens/parent/home/parent_day_cards.h"
@@ -163,13 +164,14 @@ QWidget *liveTile(const Child &child, QWidget *parent)
 } // namespace
 
 ParentHomeTab::ParentHomeTab(AuthProvider *auth, ChildrenProvider *children, SwitchTab onSwitchTab,
-                             OpenScreen openScreen, QWidget *parent, int frameHeight)
+                             OpenScreen openScreen, QWidget *parent, int frameHeight, bool holdBelow)
     : QWidget(parent),
       m_auth(auth),
       m_children(children),
       m_switchTab(std::move(onSwitchTab)),
       m_openScreen(std::move(openScreen)),
-      m_frameHeight(frameHeight)
+      m_frameHeight(frameHeight),
+      m_holdBelow(holdBelow)
 {
     setObjectName(u"ParentHomeTab"_s);
     setDirection(this, Direction::rightToLeft);
@@ -216,7 +218,8 @@ ParentHomeTab::ParentHomeTab(AuthProvider *auth, ChildrenProvider *children, Swi
     m_schedule = new TodayScheduleCard(false, m_auth, m_children, page);
     column->addWidget(m_schedule);
 
-    // The home cards in the parent's order, then the customise button.
+    // The home cards in the parent's order; below them the rest of the
+    // page (see makeRest()).
     auto *cardsHost = new QWidget(page);
     cardsHost->setObjectName(u"ParentHomeCards"_s);
     m_cards = new QVBoxLayout(cardsHost);
@@ -224,42 +227,8 @@ ParentHomeTab::ParentHomeTab(AuthProvider *auth, ChildrenProvider *children, Swi
     m_cards->setSpacing(AppTheme::Space::m);
     column->addWidget(cardsHost);
     m_cardRows = new FirstScreenful(m_cards, this);
-    m_customize =
-        new QPushButton(appIcon(u"tune"_s, QColor::fromRgb(AppTheme::kMain)), u"התאמה אישית של עמוד הבית"_s, page);
-    m_customize->setObjectName(u"ParentHomeCustomize"_s);
-    m_customize->setCursor(Qt::PointingHandCursor);
-    m_customize->setFlat(true);
-    AppTheme::setStyle(
-        m_customize,
-        u"QPushButton { background: transparent; color: @main; border: none; font-size: @fs(13); padding: 2px 4px; }"_s);
-    connect(m_customize, &QPushButton::clicked, this, [this] { openCustomizeSheet(); });
-    column->addWidget(m_customize, 0, Qt::AlignTrailing);
-
-    auto *childrenHost = new QWidget(page);
-    m_childrenBlock = new QVBoxLayout(childrenHost);
-    m_childrenBlock->setContentsMargins(0, 0, 0, 0);
-    m_childrenBlock->setSpacing(AppTheme::Space::s);
-    column->addWidget(childrenHost);
-
-    auto *ctaHost = new QWidget(page);
-    m_cta = new QVBoxLayout(ctaHost);
-    m_cta->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(ctaHost);
-
-    column->addWidget(homeSectionTitle(u"פעולות מהירות"_s, page));
-    column->addWidget(buildQuickActions());
-
-    column->addWidget(homeSectionTitle(u"סטטוס היום"_s, page));
-    auto *statusHost = new QWidget(page);
-    m_status = new QVBoxLayout(statusHost);
-    m_status->setContentsMargins(0, 0, 0, 0);
-    m_status->setSpacing(AppTheme::Space::s);
-    column->addWidget(statusHost);
-
-    column->addWidget(homeSectionTitle(u"תפריט היום"_s, page));
-    m_menu = new ParentMenuCard(m_auth, page);
-    column->addWidget(m_menu);
     column->addStretch(1);
+    m_column = column;
 
     // The desktop's pull to refresh.
     auto *refreshKey = new QShortcut(QKeySequence::Refresh, this);
@@ -276,21 +245,20 @@ ParentHomeTab::ParentHomeTab(AuthProvider *auth, ChildrenProvider *children, Swi
     }
     armWatchdog(kFirstWatch);
     onProvidersChanged();
-    rebuildChildren();
     m_layout = ParentHomeLayoutStore::load(layoutScope());
     // Made in a window on screen, the cards below the first screenful wait
     // until the page has been painted with the first data (a strip of the
-    // page is painted then, so that the frame reaches it).
-    connect(this, &ParentHomeTab::startLoadsEnded, this, [this, page] {
-        if (!m_cardRows->hasWaitingRows())
-            return;
-        m_cardRows->finishAfterPaintOf(page);
-        page->update(0, 0, page->width(), 1);
+    // page is painted then, so that the frame reaches it), and so does the
+    // rest of the page below them.
+    connect(this, &ParentHomeTab::startLoadsEnded, this, [this] {
+        if (!m_holdBelow)
+            makeBelowAfterPaint();
     });
     rebuildCards(parent && parent->window()->isVisible());
+    if (!m_cardRows->hasWaitingRows())
+        makeRest();
 
     // After the cards' own answers to the same signals.
-    connect(m_menu, &ParentMenuCard::loadEnded, this, &ParentHomeTab::checkStartLoads);
     connect(m_schedule, &TodayScheduleCard::loadEnded, this, &ParentHomeTab::checkStartLoads);
     connect(m_invitations, &PendingInvitationsBanner::loadEnded, this, &ParentHomeTab::checkStartLoads);
     if (m_children)
@@ -298,12 +266,97 @@ ParentHomeTab::ParentHomeTab(AuthProvider *auth, ChildrenProvider *children, Swi
     checkStartLoads();
 }
 
+void ParentHomeTab::releaseBelowFirstScreenful()
+{
+    if (!m_holdBelow)
+        return;
+    m_holdBelow = false;
+    if (m_startLoadsDone)
+        makeBelowAfterPaint();
+}
+
+void ParentHomeTab::makeBelowAfterPaint()
+{
+    if (!m_cardRows->hasWaitingRows() && m_rest)
+        return;
+    QWidget *page = m_column->parentWidget();
+    if (m_cardRows->hasWaitingRows())
+        m_cardRows->finishAfterPaintOf(page);
+    if (!m_rest)
+        afterFirstPaint(page, [this] { makeRest(); });
+    page->update(0, 0, page->width(), 1);
+}
+
+void ParentHomeTab::makeRest()
+{
+    if (m_rest)
+        return;
+    m_rest = true;
+    QWidget *page = m_column->parentWidget();
+    // Put in above the column's closing stretch, laid out once.
+    int at = m_column->count() - 1;
+    QList<QWidget *> made;
+    const auto add = [&](QWidget *widget, Qt::Alignment alignment = {}) {
+        m_column->insertWidget(at++, widget, 0, alignment);
+        made.append(widget);
+    };
+    const bool enabled = m_column->isEnabled();
+    m_column->setEnabled(false);
+
+    m_customize =
+        new QPushButton(appIcon(u"tune"_s, QColor::fromRgb(AppTheme::kMain)), u"התאמה אישית של עמוד הבית"_s, page);
+    m_customize->setObjectName(u"ParentHomeCustomize"_s);
+    m_customize->setCursor(Qt::PointingHandCursor);
+    m_customize->setFlat(true);
+    AppTheme::setStyle(
+        m_customize,
+        u"QPushButton { background: transparent; color: @main; border: none; font-size: @fs(13); padding: 2px 4px; }"_s);
+    connect(m_customize, &QPushButton::clicked, this, [this] { openCustomizeSheet(); });
+    add(m_customize, Qt::AlignTrailing);
+
+    auto *childrenHost = new QWidget(page);
+    m_childrenBlock = new QVBoxLayout(childrenHost);
+    m_childrenBlock->setContentsMargins(0, 0, 0, 0);
+    m_childrenBlock->setSpacing(AppTheme::Space::s);
+    add(childrenHost);
+
+    auto *ctaHost = new QWidget(page);
+    m_cta = new QVBoxLayout(ctaHost);
+    m_cta->setContentsMargins(0, 0, 0, 0);
+    add(ctaHost);
+
+    add(homeSectionTitle(u"פעולות מהירות"_s, page));
+    QWidget *quickActions = buildQuickActions();
+    quickActions->setParent(page);
+    add(quickActions);
+
+    add(homeSectionTitle(u"סטטוס היום"_s, page));
+    auto *statusHost = new QWidget(page);
+    m_status = new QVBoxLayout(statusHost);
+    m_status->setContentsMargins(0, 0, 0, 0);
+    m_status->setSpacing(AppTheme::Space::s);
+    add(statusHost);
+
+    add(homeSectionTitle(u"תפריט היום"_s, page));
+    m_menu = new ParentMenuCard(m_auth, page);
+    add(m_menu);
+    connect(m_menu, &ParentMenuCard::loadEnded, this, &ParentHomeTab::checkStartLoads);
+
+    rebuildChildren();
+    m_column->setEnabled(enabled);
+    if (page->isVisible()) {
+        for (QWidget *widget : std::as_const(made))
+            widget->show();
+        m_column->activate();
+    }
+}
+
 void ParentHomeTab::checkStartLoads()
 {
     if (m_startLoadsDone)
         return;
     const bool childrenHeld = m_children && !m_children->children().isEmpty();
-    if ((m_children && m_children->isLoading()) || m_schedule->isLoading() || m_menu->isLoading()
+    if ((m_children && m_children->isLoading()) || m_schedule->isLoading() || (m_menu && m_menu->isLoading())
         || m_invitations->isLoading())
         return;
     for (QWidget *card : std::as_const(m_cardWidgets)) {
@@ -316,6 +369,24 @@ void ParentHomeTab::checkStartLoads()
 }
 
 ParentHomeTab::~ParentHomeTab() = default;
+
+ParentHomeTab &ParentHomeTab::rest() const
+{
+    // Asked for by hand, what waits for the first paint is made now.
+    auto *self = const_cast<ParentHomeTab *>(this);
+    self->makeRest();
+    return *self;
+}
+
+ParentMenuCard *ParentHomeTab::menuCard() const
+{
+    return rest().m_menu;
+}
+
+QPushButton *ParentHomeTab::customizeButton() const
+{
+    return rest().m_customize;
+}
 
 QWidget *ParentHomeTab::buildQuickActions()
 {
@@ -466,12 +537,13 @@ QCoro::Task<> ParentHomeTab::openCustomizeSheet()
 
 QList<QPushButton *> ParentHomeTab::quickActions() const
 {
+    rest();
     return m_quickActions;
 }
 
 QPushButton *ParentHomeTab::quickAction(const QString &label) const
 {
-    for (QPushButton *tile : m_quickActions) {
+    for (QPushButton *tile : rest().m_quickActions) {
         if (tile->property("label").toString() == label)
             return tile;
     }
@@ -480,6 +552,7 @@ QPushButton *ParentHomeTab::quickAction(const QString &label) const
 
 QPushButton *ParentHomeTab::callToAction() const
 {
+    rest();
     for (int i = 0; i < m_cta->count(); ++i) {
         if (auto *button = qobject_cast<QPushButton *>(m_cta->itemAt(i)->widget()))
             return button;
@@ -489,6 +562,7 @@ QPushButton *ParentHomeTab::callToAction() const
 
 QString ParentHomeTab::callToActionText() const
 {
+    rest();
     for (int i = 0; i < m_cta->count(); ++i) {
         if (QWidget *w = m_cta->itemAt(i)->widget())
             return w->property("ctaText").toString();
@@ -498,12 +572,12 @@ QString ParentHomeTab::callToActionText() const
 
 QPushButton *ParentHomeTab::retryButton() const
 {
-    return findChild<QPushButton *>(u"ParentHomeRetry"_s);
+    return rest().findChild<QPushButton *>(u"ParentHomeRetry"_s);
 }
 
 QString ParentHomeTab::childrenNoticeText() const
 {
-    auto *label = findChild<QLabel *>(u"ParentHomeChildrenNotice"_s);
+    auto *label = rest().findChild<QLabel *>(u"ParentHomeChildrenNotice"_s);
     return label ? label->text() : QString();
 }
 
@@ -542,6 +616,8 @@ void ParentHomeTab::checkIfStuck()
     if (!parent_day::isLoadStuck(elapsed, loading, hasChildren, hasError))
         return;
     m_slowNotice = true;
+    // The notice stands where the tiles do, made now if they wait.
+    makeRest();
     rebuildChildren();
 }
 
@@ -574,6 +650,8 @@ QCoro::Task<> ParentHomeTab::refresh()
 
 void ParentHomeTab::rebuildChildren()
 {
+    if (!m_childrenBlock)
+        return;
     clearHomeLayout(m_childrenBlock);
     clearHomeLayout(m_cta);
     clearHomeLayout(m_status);

@@ -42,9 +42,11 @@ public:
     using OpenScreen = std::function<void(const QString &screenId, const QVariantMap &arguments)>;
 
     // `frameHeight`: what the home's frame around the tab (its bars) takes
-    // of the window's height.
+    // of the window's height. `holdBelow`: what lies below the first
+    // screenful (see below) waits for releaseBelowFirstScreenful() too, the
+    // home's own first data frame.
     ParentHomeTab(AuthProvider *auth, ChildrenProvider *children, SwitchTab onSwitchTab, OpenScreen openScreen,
-                  QWidget *parent = nullptr, int frameHeight = 0);
+                  QWidget *parent = nullptr, int frameHeight = 0, bool holdBelow = false);
     ~ParentHomeTab() override;
 
     bool showsSlowNotice() const { return m_slowNotice; }
@@ -56,7 +58,7 @@ public:
     QPushButton *quickAction(const QString &label) const;
     QPushButton *retryButton() const;
     QString childrenNoticeText() const;
-    ParentMenuCard *menuCard() const { return m_menu; }
+    ParentMenuCard *menuCard() const;
     // The first loads of the page (the children's, the cards', today's
     // schedule, the menu and the invitations) have all ended, the cards
     // that wait for the children included.
@@ -65,13 +67,20 @@ public:
     // The home cards: the layout in use, the ids of the cards placed (in
     // order) and the card of an id (null when it is not placed). Made in a
     // window on screen, the tab makes the cards below the first screenful
-    // once it has been painted with its first data; these ask for them now.
+    // once it has been painted with its first data, and with them what
+    // stands below the cards (the customise button, the children's tiles,
+    // the call to action, the quick actions, the status cards and the
+    // menu); these and the accessors above ask for them now.
     const ParentHomeLayout &homeLayout() const { return m_layout; }
     QStringList placedCardIds() const;
     QWidget *card(const QString &id) const;
-    QPushButton *customizeButton() const { return m_customize; }
+    QPushButton *customizeButton() const;
     // The scope the layout is stored under, from the token of this moment.
     QString layoutScope() const;
+    // Once the first loads have ended, what lies below the first
+    // screenful is made after the next paint of the page (now, when they
+    // have ended already).
+    void releaseBelowFirstScreenful();
     // Opens the customise sheet; a layout it answers becomes the one in use.
     QCoro::Task<> openCustomizeSheet();
 
@@ -100,6 +109,10 @@ private:
     void rebuildCards(bool deferBelowFirstScreenful = false);
     int heightAboveCards() const;
     void checkStartLoads();
+    // What stands below the cards, made once (see above).
+    void makeRest();
+    void makeBelowAfterPaint();
+    ParentHomeTab &rest() const;
     QWidget *makeCard(const QString &id, QWidget *parent);
 
     QPointer<AuthProvider> m_auth;
@@ -107,6 +120,7 @@ private:
     SwitchTab m_switchTab;
     OpenScreen m_openScreen;
     int m_frameHeight = 0;
+    bool m_holdBelow = false;
 
     ClockTimer *m_watchdog = nullptr;
     bool m_slowNotice = false;
@@ -124,6 +138,8 @@ private:
     bool m_startLoadsDone = false;
 
     ParentHomeLayout m_layout = ParentHomeLayout::defaults();
+    QVBoxLayout *m_column = nullptr;
+    bool m_rest = false;
     QVBoxLayout *m_cards = nullptr;
     FirstScreenful *m_cardRows = nullptr;
     QHash<QString, QPointer<QWidget>> m_cardWidgets;
