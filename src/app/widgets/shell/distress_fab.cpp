@@ -392,7 +392,9 @@ bool DistressFab::showKeptFrame(int level)
     const QImage &kept = m_shown[std::clamp(level, 0, kPulseSteps)];
     QBackingStore *store = backingStore();
     QWindow *handle = window()->windowHandle();
-    if (kept.isNull() || !handle)
+    // A window that composes textures of its own (an OpenGL widget in it)
+    // is flushed another way; there the window paints every frame.
+    if (kept.isNull() || !handle || handle->surfaceType() != QSurface::RasterSurface)
         return false;
     const QRegion area(m_backdropAt);
     store->beginPaint(area);
