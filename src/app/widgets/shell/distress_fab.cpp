@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -292,12 +293,126 @@ void DistressFab::drawPulseFrame(int level)
         update();
         return;
     }
+    const Cover cover = coverOverBox();
+    if (cover == Cover::SeeThrough && showKeptFrame(level))
+        return;
     auto *close = static_cast<CloseCircle *>(m_collapse);
     setAttribute(Qt::WA_OpaquePaintEvent, true);
     close->setPaintedByBox(true);
     repaint();
     close->setPaintedByBox(false);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    if (cover == Cover::SeeThrough)
+        keepShownFrame(level);
+    else
+        m_shown.clear();
+}
+
+DistressFab::Cover DistressFab::coverOverBox() const
+{
+    Cover cover = Cover::None;
+    // What the window takes for opaque: it paints nothing under such a
+    // widget when the widget alone changes.
+    const auto opaque = [](const QWidget *widget) {
+        if (widget->testAttribute(Qt::WA_OpaquePaintEvent) || widget->testAttribute(Qt::WA_PaintOnScreen)
+            || widget->testAttribute(Qt::WA_NativeWindow) || widget->graphicsEffect())
+            return true;
+        const QBrush &fill = widget->palette().brush(widget->backgroundRole());
+        return widget->autoFillBackground() && fill.style() != Qt::NoBrush && fill.isOpaque();
+    };
+    // `box` is in the parent's coordinates of `widget`.
+    const std::function<void(const QWidget *, const QRect &)> visit = [&](const QWidget *widget, const QRect &box) {
+        if (cover == Cover::Opaque || widget->isWindow() || !widget->isVisible() || !widget->geometry().intersects(box))
+            return;
+        if (opaque(widget)) {
+            cover = Cover::Opaque;
+            return;
+        }
+        cover = Cover::SeeThrough;
+        const QRect inside = box.translated(-widget->pos());
+        for (const QObject *child : widget->children()) {
+            if (child->isWidgetType())
+                visit(static_cast<const QWidget *>(child), inside);
+        }
+    };
+    // The widgets stacked over the box or over one of its parents.
+    QRect box(QPoint(), size());
+    for (const QWidget *widget = this; !widget->isWindow(); widget = widget->parentWidget()) {
+        const QWidget *parent = widget->parentWidget();
+        if (!parent)
+            break;
+        if (parent->graphicsEffect())
+            return Cover::Opaque;
+        box.translate(widget->pos());
+        const QObjectList &siblings = parent->children();
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget *>(widget)) + 1; i < siblings.size(); ++i) {
+            if (siblings.at(i)->isWidgetType())
+                visit(static_cast<const QWidget *>(siblings.at(i)), box);
+        }
+        if (cover == Cover::Opaque)
+            break;
+    }
+    return cover;
+}
+
+namespace {
+
+// The window's pixels when they can be read and written in place: a plain
+// image without alpha, at a whole device pixel ratio.
+QImage *windowPixels(QBackingStore *store, const QRect &box)
+{
+    QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    auto *pixels = static_cast<QImage *>(device);
+    const qreal ratio = pixels->devicePixelRatio();
+    if (pixels->hasAlphaChannel() || ratio != std::round(ratio) || !pixels->rect().contains(box))
+        return nullptr;
+    return pixels;
+}
+
+} // namespace
+
+void DistressFab::keepShownFrame(int level)
+{
+    const QImage *pixels = windowPixels(backingStore(), m_backdropBox);
+    if (!pixels || !backdropFits()) {
+        m_shown.clear();
+        return;
+    }
+    if (m_shown.size() != kPulseSteps + 1)
+        m_shown = QList<QImage>(kPulseSteps + 1);
+    m_shown[std::clamp(level, 0, kPulseSteps)] = pixels->copy(m_backdropBox);
+}
+
+bool DistressFab::showKeptFrame(int level)
+{
+    if (m_shown.size() != kPulseSteps + 1)
+        return false;
+    const QImage &kept = m_shown[std::clamp(level, 0, kPulseSteps)];
+    QBackingStore *store = backingStore();
+    QWindow *handle = window()->windowHandle();
+    // A window that composes textures of its own (an OpenGL widget in it)
+    // is flushed another way; there the window paints every frame.
+    if (kept.isNull() || !handle || handle->surfaceType() != QSurface::RasterSurface)
+        return false;
+    const QRegion area(m_backdropAt);
+    store->beginPaint(area);
+    QImage *pixels = windowPixels(store, m_backdropBox);
+    if (!pixels || pixels->format() != kept.format() || kept.size() != m_backdropBox.size()) {
+        store->endPaint();
+        m_shown.clear();
+        return false;
+    }
+    const int depth = pixels->depth() / 8;
+    const auto bytes = size_t(m_backdropBox.width() * depth);
+    for (int y = 0; y < kept.height(); ++y) {
+        std::memcpy(pixels->scanLine(m_backdropBox.top() + y) + m_backdropBox.left() * depth, kept.constScanLine(y),
+                    bytes);
+    }
+    store->endPaint();
+    store->flush(area, handle);
+    return true;
 }
 
 bool DistressFab::backdropFits() const
@@ -327,6 +442,7 @@ void DistressFab::keepBackdrop(QPainter &painter, const QRegion &region)
         return;
     }
     m_composed.clear();
+    m_shown.clear();
     // Under the painted region the page has just been painted afresh; the
     // rest of the box still shows its last frame, so a backdrop that does
     // not fit any more is taken only when the whole box is painted.
@@ -358,6 +474,7 @@ void DistressFab::dropBackdrop()
 {
     m_backdrop = QImage();
     m_composed.clear();
+    m_shown.clear();
 }
 
 const QImage &DistressFab::composedFrame(int level)

@@ -102,6 +102,18 @@ private:
     void dropBackdrop();
     // A frame over the backdrop, made once for each backdrop.
     const QImage &composedFrame(int level);
+    // Under a see-through layer (a dialog's scrim over the whole window), a
+    // frame would make the window repaint that layer over the box too. The
+    // box keeps what the window showed in its place at each step instead,
+    // and puts that back for the step's next frame, as long as nothing has
+    // been painted in its place since: everything over it is see-through,
+    // so any change there repaints the box as well, which drops what it
+    // kept. An opaque widget over the box could change unseen, so then the
+    // window paints every frame.
+    enum class Cover { None, SeeThrough, Opaque };
+    Cover coverOverBox() const;
+    void keepShownFrame(int level);
+    bool showKeptFrame(int level);
 
     QRect m_area;
     QSizeF m_bounds;
@@ -123,6 +135,7 @@ private:
     QRect m_backdropBox; // the pixels' place in the window's, in device pixels
     QTransform m_toBackdrop; // the box's coordinates to the pixels'
     QList<QImage> m_composed;
+    QList<QImage> m_shown; // the window's pixels in the box at each step
     QPointF m_pressAt;
     QPointF m_lastMove;
     bool m_dragging = false;

@@ -9,6 +9,7 @@
 #include "support/test_main.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
@@ -20,13 +21,17 @@ using namespace nuvela;
 
 namespace {
 
-// Counts the paints of the widgets it watches; on the first timer event of
-// `trigger`, if given, runs `work` first.
+// Counts the paints of the widgets it watches and the wakes of `pulse`; on
+// the first timer event of `trigger`, if given, runs `work` first.
 class PaintWatch : public QObject {
 public:
     int boxPaints = 0;
     int pagePaints = 0;
+    int layerPaints = 0;
+    int wakes = 0;
     QObject *box = nullptr;
+    QObject *layer = nullptr;
+    QObject *pulse = nullptr;
     QObject *trigger = nullptr;
     std::function<void()> work;
 
@@ -34,11 +39,24 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint)
-            ++(watched == box ? boxPaints : pagePaints);
+            ++(watched == box ? boxPaints : watched == layer ? layerPaints : pagePaints);
+        if (watched == pulse && event->type() == QEvent::Timer)
+            ++wakes;
         if (watched == trigger && event->type() == QEvent::Timer && work)
             std::exchange(work, {})();
         return false;
     }
+};
+
+// A see-through tint over the whole window, as a dialog's scrim lies over
+// the page and the floating buttons.
+class Scrim final : public QWidget {
+public:
+    using QWidget::QWidget;
+    QColor tint = QColor(0, 0, 0, 110);
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), tint); }
 };
 
 } // namespace
@@ -53,6 +71,11 @@ class TstDistressFab : public QObject {
     DistressFab *fab = nullptr;
     std::unique_ptr<PaintWatch> watch;
 
+    void waitForWakes(int count)
+    {
+        const int until = watch->wakes + count;
+        QTRY_VERIFY_WITH_TIMEOUT(watch->wakes >= until, 8000);
+    }
     void waitForFrames(int frames)
     {
         const int until = watch->boxPaints + frames;
@@ -98,6 +121,9 @@ private Q_SLOTS:
 
         watch = std::make_unique<PaintWatch>();
         watch->box = fab;
+        watch->pulse = fab->findChild<QTimer *>();
+        QVERIFY(watch->pulse);
+        watch->pulse->installEventFilter(watch.get());
         for (QObject *watched : {static_cast<QObject *>(fab), static_cast<QObject *>(page),
                                  static_cast<QObject *>(under), static_cast<QObject *>(across)})
             watched->installEventFilter(watch.get());
@@ -183,6 +209,63 @@ private Q_SLOTS:
         watch->pagePaints = 0;
         waitForFrames(2);
         QCOMPARE(watch->pagePaints, 0);
+        QCOMPARE(shown(), fresh());
+    }
+
+    // Under a see-through layer over the window, a frame paints neither the
+    // layer nor the box once the window has shown each step there, and
+    // still looks as the window painted afresh would. A change of the layer
+    // shows through, and so does one of an opaque widget on it over the box
+    // (the window then paints every frame).
+    void aFrameUnderASeeThroughLayer_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("nothing changes") << 0;
+        QTest::newRow("the layer's tint") << 1;
+        QTest::newRow("an opaque label on the layer over the box") << 2;
+        QTest::newRow("a label partly under the box") << 3;
+    }
+
+    void aFrameUnderASeeThroughLayer()
+    {
+        QFETCH(int, change);
+        auto *scrim = new Scrim(window.get());
+        scrim->setGeometry(window->rect());
+        QLabel *opaque = nullptr;
+        if (change == 2) {
+            opaque = new QLabel(u"א"_s, scrim);
+            opaque->setAutoFillBackground(true);
+            opaque->setGeometry(fab->geometry().adjusted(10, 10, -10, -10));
+        }
+        watch->layer = scrim;
+        scrim->installEventFilter(watch.get());
+        scrim->show();
+        // A whole cycle: the window shows every step under the layer.
+        waitForWakes(2 * DistressFab::kPulseSteps + 2);
+        if (change != 2) {
+            watch->layerPaints = 0;
+            watch->boxPaints = 0;
+            waitForWakes(6);
+            QCOMPARE(watch->layerPaints, 0);
+            QCOMPARE(watch->boxPaints, 0);
+        }
+
+        switch (change) {
+        case 1:
+            scrim->tint = QColor(20, 60, 20, 160);
+            scrim->update();
+            break;
+        case 2:
+            opaque->setText(u"ב"_s);
+            break;
+        case 3:
+            across->setText(u"שורה אחרת שחוצה את הכפתור"_s);
+            break;
+        default:
+            break;
+        }
+        // A cycle and a little: each step's frame is shown after the change.
+        waitForWakes(2 * DistressFab::kPulseSteps + 3);
         QCOMPARE(shown(), fresh());
     }
 };
