@@ -5,6 +5,7 @@
 #include "host/crash_notice.h"
 #include "host/emoji_glyph_cache.h"
 #include "host/font_config_warmup.h"
+#include "host/font_match_cache.h"
 #include "host/gui_start.h"
 #include "host/host_window.h"
 #include "host/paint_probe.h"
@@ -64,6 +65,7 @@ int main(int argc, char **argv)
     setRendererEnvironment();
     startFontConfigWarmup();
     setEmojiGlyphCacheEnabled(true);
+    setFontMatchCacheEnabled(true);
     LogStartupPhase(phase::kRendererEnvSet);
 
     ProjectDescription project =
