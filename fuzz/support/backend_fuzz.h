@@ -373,7 +373,8 @@ struct FormPart {
     QByteArray fileName;
     QByteArray data;
 };
-inline QByteArray formBody(const QList<FormPart> &parts, const QByteArray &boundary)
+// The parts as a form writes them, each after its delimiter, without the form's closing one.
+inline QByteArray formParts(const QList<FormPart> &parts, const QByteArray &boundary)
 {
     QByteArray body;
     for (const FormPart &part : parts) {
@@ -382,8 +383,15 @@ inline QByteArray formBody(const QList<FormPart> &parts, const QByteArray &bound
             body += "; filename=\"" + part.fileName + "\"\r\nContent-Type: application/octet-stream";
         body += "\r\n\r\n" + part.data + "\r\n";
     }
-    body += "--" + boundary + "--\r\n";
     return body;
+}
+inline QByteArray formEnd(const QByteArray &boundary)
+{
+    return "--" + boundary + "--\r\n";
+}
+inline QByteArray formBody(const QList<FormPart> &parts, const QByteArray &boundary)
+{
+    return formParts(parts, boundary) + formEnd(boundary);
 }
 // A boundary that does not occur in any of the parts.
 inline QByteArray boundaryFor(const QList<FormPart> &parts)

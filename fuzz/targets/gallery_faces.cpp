@@ -45,15 +45,28 @@ void checkFaces(const QJsonArray &faces)
 
 constexpr uint kReadBackOneIn = 8;
 
+// The upload of a good picture, day and title with the faces part. The
+// form's fixed parts are written once; only faces holding the boundary
+// they are written with make the form anew, with another boundary.
+RouteRequest uploadOf(const QByteArray &faces)
+{
+    static const QList<FormPart> fixedParts{
+        {"photo", "photo.png", kPicture}, {"photo_date", {}, "2026-12-01"}, {"title", {}, "fuzz"}};
+    static const QByteArray boundary = boundaryFor(fixedParts);
+    const FormPart facesPart{"faces", {}, faces};
+    if (faces.contains(boundary))
+        return formRequestOf(u"POST"_s, u"/gallery/upload"_s, "owner", fixedParts + QList<FormPart>{facesPart});
+    static const QByteArray fixedText = formParts(fixedParts, boundary);
+    static const QByteArray contentType = "multipart/form-data; boundary=" + boundary;
+    return requestOf(u"POST"_s, u"/gallery/upload"_s, "owner",
+                     fixedText + formParts({facesPart}, boundary) + formEnd(boundary), contentType);
+}
+
 // The upload and what reads it back; what they write (the photo among it)
 // is rolled back after the run.
 void uploadAndRead(Backend &backend, const QByteArray &faces, bool readBack)
 {
-    const RouteReply upload = send(formRequestOf(u"POST"_s, u"/gallery/upload"_s, "owner",
-                                                 {{"photo", "photo.png", kPicture},
-                                                  {"photo_date", {}, "2026-12-01"},
-                                                  {"title", {}, "fuzz"},
-                                                  {"faces", {}, faces}}));
+    const RouteReply upload = send(uploadOf(faces));
     // The picture, the day and the title are good: only the boxes may be refused.
     require(upload.status == 201 || upload.body.toObject().value(u"code"_s).toString() == u"invalid_faces"_s,
             "an upload refused for another reason than its faces",

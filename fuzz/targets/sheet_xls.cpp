@@ -21,10 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     namespace sheets = nuvela::backend::sheets;
     const QByteArray bytes = nuvela::fuzz::bytesOf(data, size);
     const sheets::Sheet sheet = nuvela::fuzz::sheet_fuzz::readAndCheck(bytes, u"children.xls"_s, sheets::Kind::xls);
-    // The first files are read by the reader's own child as well (a child
-    // per file, tens a second): the two give the same sheet.
+    // The first .xls files are read by the reader's own child as well (a
+    // child per file, tens a second): the two give the same sheet. Other
+    // inputs do not count, so that a corpus whose smallest inputs (run
+    // first) are no .xls still has its first .xls files compared.
     static int compared = 0;
-    if (compared < 20) {
+    if (compared < 20 && sheet.kind == sheets::Kind::xls) {
         ++compared;
         sheets::xls::setChild(nullptr);
         const sheets::Sheet own = sheets::read(bytes, u"children.xls"_s, nuvela::fuzz::sheet_fuzz::limits());

@@ -345,19 +345,28 @@ std::optional<FormFile> formFile(const RouteRequest &request, const QByteArray &
         return std::nullopt;
     const QByteArray delimiter = QByteArray("--" + match.captured(1).toLatin1());
     const QByteArray &body = request.rawBody;
+    const QByteArray nextDelimiter = "\r\n" + delimiter;
+    // A part is the field's only when its headers, read as UTF-8, hold
+    // name="<field>"; the field's letters, when they are ASCII, stand there
+    // only for the same bytes. So a part whose headers lack those bytes is
+    // passed over without its headers being read as text.
+    const bool asciiField = !field.isEmpty()
+        && std::all_of(field.cbegin(), field.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const QByteArray namedAs = "name=\"" + field + '"';
     qsizetype at = body.indexOf(delimiter);
     while (at >= 0) {
         const qsizetype headersStart = at + delimiter.size() + 2;
         const qsizetype headersEnd = body.indexOf("\r\n\r\n", headersStart);
         if (headersEnd < 0)
             return std::nullopt;
-        const qsizetype next = body.indexOf(QByteArray("\r\n" + delimiter), headersEnd);
+        const qsizetype next = body.indexOf(nextDelimiter, headersEnd);
         if (next < 0)
             return std::nullopt;
-        const QByteArray headers = body.mid(headersStart, headersEnd - headersStart);
+        const QByteArrayView headers(body.constData() + headersStart, headersEnd - headersStart);
         // The part's own name parameter; `filename="…"` is no name.
         static const QRegularExpression kName(u"(?:^|[;\\s])name=\"([^\"]*)\""_s);
-        if (kName.match(QString::fromUtf8(headers)).captured(1) == QString::fromUtf8(field)) {
+        if ((!asciiField || headers.contains(namedAs))
+            && kName.match(QString::fromUtf8(headers)).captured(1) == QString::fromUtf8(field)) {
             static const QRegularExpression kFileName(u"filename=\"([^\"]*)\""_s);
             FormFile file;
             file.fileName = kFileName.match(QString::fromUtf8(headers)).captured(1);

@@ -260,6 +260,35 @@ private Q_SLOTS:
         QCOMPARE(reply.json().value(u"code"_s).toString(), code);
     }
 
+    // The picture is the part whose own name parameter is "photo", wherever
+    // the form has it: not a file name, not another parameter ending in
+    // "name", and found behind other parts and headers that are no UTF-8.
+    void thePictureIsThePartNamedPhoto_data()
+    {
+        QTest::addColumn<QByteArray>("headers");
+        QTest::addColumn<int>("status");
+        QTest::newRow("its name") << QByteArray("Content-Disposition: form-data; name=\"photo\"") << 200;
+        QTest::newRow("after a tab") << QByteArray("Content-Disposition: form-data;\tname=\"photo\"") << 200;
+        QTest::newRow("behind bytes that are no UTF-8")
+            << QByteArray("X-Note: \xC3\xFF\xFE\r\nContent-Disposition: form-data; name=\"photo\"") << 200;
+        QTest::newRow("in another parameter")
+            << QByteArray("Content-Disposition: form-data; xname=\"photo\"; name=\"other\"") << 400;
+        QTest::newRow("as its file name only")
+            << QByteArray("Content-Disposition: form-data; filename=\"photo\"") << 400;
+        QTest::newRow("another name") << QByteArray("Content-Disposition: form-data; name=\"photos\"") << 400;
+    }
+    void thePictureIsThePartNamedPhoto()
+    {
+        QFETCH(QByteArray, headers);
+        QFETCH(int, status);
+        const QByteArray form = "--XyZ\r\nContent-Disposition: form-data; name=\"note\"\r\n\r\nhi\r\n--XyZ\r\n"
+            + headers + "\r\n\r\n" + png() + "\r\n--XyZ--\r\n";
+        const BackendReply reply = upload(*backend, form, tokenOf(*backend, kDanaPhone, u"employee"_s));
+        QCOMPARE(reply.status, status);
+        if (status == 400)
+            QCOMPARE(reply.json().value(u"code"_s).toString(), u"rest_missing_callback_param"_s);
+    }
+
     // The audit's reproduction and its kin: a file that only begins like a
     // picture or a PDF is none, whichever route takes it; a file that is
     // one is taken.
