@@ -86,10 +86,12 @@ private Q_SLOTS:
         auto *screen = new AccountRecoveryScreen(kOwnerPhone, u"owner"_s);
         QVariant result;
         bool closed = false;
-        [&]() -> QCoro::Task<> {
+        // The references go in as arguments: a coroutine keeps its arguments,
+        // not the captures of a lambda that is gone once it first suspends.
+        [](Navigator &nav, AccountRecoveryScreen *screen, QVariant &result, bool &closed) -> QCoro::Task<> {
             result = co_await nav.push(screen, {u"account_recovery"_s});
             closed = true;
-        }();
+        }(nav, screen, result, closed);
         nav.show();
         saveShot(&nav, u"recovery_1_request"_s);
 

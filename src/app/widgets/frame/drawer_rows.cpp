@@ -19,6 +19,70 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
 
+namespace {
+
+// A word-wrapped row text that remembers its heights. Qt lays a wrapped
+// label's text out afresh for every height asked at a width, and the
+// drawer's layouts ask each row's texts several times at the same few
+// widths while the home is first shown. The heights are kept for the text,
+// font and box they were taken with.
+class RowTextLabel : public QLabel {
+public:
+    RowTextLabel(const QString &text, QWidget *parent) : QLabel(text, parent) { }
+
+    int heightForWidth(int width) const override
+    {
+        measuredAs();
+        for (const auto &[w, h] : m_heights) {
+            if (w == width)
+                return h;
+        }
+        const int height = QLabel::heightForWidth(width);
+        if (m_heights.size() == kWidthsKept)
+            m_heights.removeFirst();
+        m_heights.append({width, height});
+        return height;
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::LayoutDirectionChange)
+            m_heights.clear();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    static constexpr qsizetype kWidthsKept = 4;
+
+    // Drops the heights taken for another text, font or box.
+    void measuredAs() const
+    {
+        Measure now{text(), font(), contentsMargins(), margin(), indent(), alignment(), wordWrap(), textFormat()};
+        if (now == m_measure)
+            return;
+        m_measure = std::move(now);
+        m_heights.clear();
+    }
+
+    struct Measure {
+        QString text;
+        QFont font;
+        QMargins margins;
+        int margin = 0;
+        int indent = -1;
+        Qt::Alignment alignment;
+        bool wordWrap = false;
+        Qt::TextFormat format = Qt::AutoText;
+        bool operator==(const Measure &) const = default;
+    };
+
+    mutable Measure m_measure;
+    mutable QList<std::pair<int, int>> m_heights;
+};
+
+} // namespace
+
 DrawerRowButton::DrawerRowButton(const QString &label, const QIcon &icon, const QColor &textColor, QWidget *parent,
                                  const QString &subLine, bool bold)
     : QPushButton(label, parent)
@@ -43,13 +107,13 @@ DrawerRowButton::DrawerRowButton(const QString &label, const QIcon &icon, const 
     }
     auto *lines = new QVBoxLayout;
     lines->setSpacing(AppTheme::Space::xxs);
-    m_label = new QLabel(label, this);
+    m_label = new RowTextLabel(label, this);
     m_label->setWordWrap(true);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     AppTheme::setStyle(m_label, u"color: %1;%2"_s.arg(textColor.name(), bold ? u" font-weight: bold;"_s : QString()));
     lines->addWidget(m_label);
     if (!subLine.isEmpty()) {
-        auto *sub = new QLabel(subLine, this);
+        auto *sub = new RowTextLabel(subLine, this);
         sub->setObjectName(u"DrawerRowSubLine"_s);
         sub->setWordWrap(true);
         sub->setProperty("textStyle", u"bodySmall"_s);
