@@ -61,15 +61,9 @@ QStringList elidedLines(const QString &text, const QFont &font, int width, int m
 
 QStringList ElidedLabel::linesFor(int width) const
 {
-    for (const auto &[at, lines] : std::as_const(m_lines)) {
-        if (at == width)
-            return lines;
-    }
-    constexpr qsizetype kKept = 4;
-    if (m_lines.size() == kKept)
-        m_lines.removeFirst();
-    m_lines.append({width, elidedLines(m_text, font(), width, m_maxLines)});
-    return m_lines.constLast().second;
+    if (const QStringList *kept = m_lines.find(width))
+        return *kept;
+    return m_lines.keep(width, elidedLines(m_text, font(), width, m_maxLines));
 }
 
 void ElidedLabel::forgetLines()

@@ -4,11 +4,11 @@
 // fit: names on cards, notes in small boxes. Style it like a QLabel (colour
 // and font through the style sheet or the palette).
 
+#include "widgets/base/last_widths.h"
+
 #include <QFont>
 #include <QFrame>
 #include <QStringList>
-
-#include <utility>
 
 namespace nuvela {
 
@@ -45,7 +45,7 @@ private:
     QString m_text;
     int m_maxLines;
     Qt::Alignment m_alignment = Qt::AlignLeading | Qt::AlignTop;
-    mutable QList<std::pair<int, QStringList>> m_lines;
+    mutable LastWidths<QStringList> m_lines;
     mutable int m_textAdvance = -1;
 };
 

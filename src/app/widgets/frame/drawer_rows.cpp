@@ -2,6 +2,7 @@
 
 #include "theme/direction.h"
 #include "theme/theme.h"
+#include "widgets/base/last_widths.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -33,15 +34,9 @@ public:
     int heightForWidth(int width) const override
     {
         measuredAs();
-        for (const auto &[w, h] : m_heights) {
-            if (w == width)
-                return h;
-        }
-        const int height = QLabel::heightForWidth(width);
-        if (m_heights.size() == kWidthsKept)
-            m_heights.removeFirst();
-        m_heights.append({width, height});
-        return height;
+        if (const int *kept = m_heights.find(width))
+            return *kept;
+        return m_heights.keep(width, QLabel::heightForWidth(width));
     }
 
 protected:
@@ -53,8 +48,6 @@ protected:
     }
 
 private:
-    static constexpr qsizetype kWidthsKept = 4;
-
     // Drops the heights taken for another text, font or box.
     void measuredAs() const
     {
@@ -78,7 +71,7 @@ private:
     };
 
     mutable Measure m_measure;
-    mutable QList<std::pair<int, int>> m_heights;
+    mutable LastWidths<int> m_heights;
 };
 
 } // namespace
