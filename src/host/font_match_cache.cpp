@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct Fontconfig {
     FcBool (*equal)(const FcPattern *, const FcPattern *) = nullptr;
     FcPattern *(*duplicate)(const FcPattern *) = nullptr;
     void (*destroy)(FcPattern *) = nullptr;
+    FcLangResult (*hasLang)(const FcLangSet *, const FcChar8 *) = nullptr;
+    FcResult (*getString)(const FcPattern *, const char *, int, FcChar8 **) = nullptr;
+    FcPattern *(*renderPrepare)(FcConfig *, FcPattern *, FcPattern *) = nullptr;
     bool complete = false;
 };
 
@@ -41,7 +45,11 @@ const Fontconfig &fontconfig()
         find(f.equal, "FcPatternEqual");
         find(f.duplicate, "FcPatternDuplicate");
         find(f.destroy, "FcPatternDestroy");
-        f.complete = f.fontMatch && f.currentConfig && f.fonts && f.hash && f.equal && f.duplicate && f.destroy;
+        find(f.hasLang, "FcLangSetHasLang");
+        find(f.getString, "FcPatternGetString");
+        find(f.renderPrepare, "FcFontRenderPrepare");
+        f.complete = f.fontMatch && f.currentConfig && f.fonts && f.hash && f.equal && f.duplicate && f.destroy
+            && f.getString && f.renderPrepare;
         return f;
     }();
     return found;
@@ -105,6 +113,62 @@ MatchCache &matchCache()
 
 std::atomic<bool> g_matchCacheEnabled{true};
 
+// The one font of the configuration stored in the file the pattern names,
+// or none (no file named, several named, or not exactly one font there).
+// fontconfig ranks a font's file before anything else it compares, so that
+// font is the best match whatever else the pattern asks.
+FcPattern *onlyFontInFile(const MatchFonts &fonts, FcPattern *pattern)
+{
+    const Fontconfig &fc = fontconfig();
+    FcChar8 *file = nullptr;
+    FcChar8 *another = nullptr;
+    if (fc.getString(pattern, FC_FILE, 0, &file) != FcResultMatch || !file
+        || fc.getString(pattern, FC_FILE, 1, &another) == FcResultMatch)
+        return nullptr;
+    FcPattern *found = nullptr;
+    for (FcFontSet *set : {fonts.system, fonts.application}) {
+        for (int i = 0; set && i < set->nfont; ++i) {
+            FcChar8 *fontFile = nullptr;
+            if (fc.getString(set->fonts[i], FC_FILE, 0, &fontFile) != FcResultMatch || !fontFile
+                || std::strcmp(reinterpret_cast<const char *>(fontFile), reinterpret_cast<const char *>(file)) != 0)
+                continue;
+            if (found)
+                return nullptr;
+            found = set->fonts[i];
+        }
+    }
+    return found;
+}
+
+// What fontconfig's match answers: the best font, with the pattern's and the
+// configuration's settings for drawing it applied.
+FcPattern *askFontconfig(FcConfig *config, FcConfig *used, const MatchFonts &fonts, FcPattern *pattern,
+                         FcResult *result)
+{
+    const Fontconfig &fc = fontconfig();
+    if (FcPattern *font = onlyFontInFile(fonts, pattern)) {
+        *result = FcResultMatch;
+        return fc.renderPrepare(used, pattern, font);
+    }
+    return fc.fontMatch(config, pattern, result);
+}
+
+std::atomic<bool> g_hebrewFacesWriteLatin{true};
+
+FcLangResult langSetHasLang(const FcLangSet *languages, const FcChar8 *language)
+{
+    const auto hasLang = fontconfig().hasLang;
+    if (!hasLang)
+        return FcLangDifferentLang;
+    const FcLangResult answer = hasLang(languages, language);
+    if (answer != FcLangDifferentLang || !g_hebrewFacesWriteLatin.load(std::memory_order_relaxed) || !languages
+        || !language || std::strcmp(reinterpret_cast<const char *>(language), "en") != 0)
+        return answer;
+    // Qt asks this only to learn which writing systems a face serves, and
+    // asks with "en" for Latin.
+    return hasLang(languages, reinterpret_cast<const FcChar8 *>("he")) == FcLangEqual ? FcLangEqual : answer;
+}
+
 FcPattern *matchPattern(FcConfig *config, FcPattern *pattern, FcResult *result)
 {
     const Fontconfig &fc = fontconfig();
@@ -142,7 +206,7 @@ FcPattern *matchPattern(FcConfig *config, FcPattern *pattern, FcResult *result)
     }
 
     FcResult answered = FcResultNoMatch;
-    FcPattern *answer = fc.fontMatch(config, pattern, &answered);
+    FcPattern *answer = askFontconfig(config, used, fonts, pattern, &answered);
     if (result)
         *result = answered;
     MatchCache &c = matchCache();
@@ -161,6 +225,11 @@ FcPattern *matchPattern(FcConfig *config, FcPattern *pattern, FcResult *result)
 void setFontMatchCacheEnabled(bool enabled)
 {
     g_matchCacheEnabled.store(enabled, std::memory_order_relaxed);
+}
+
+void setHebrewFacesWriteLatin(bool enabled)
+{
+    g_hebrewFacesWriteLatin.store(enabled, std::memory_order_relaxed);
 }
 
 FontMatchCacheStats fontMatchCacheStats()
@@ -187,4 +256,11 @@ extern "C" __attribute__((visibility("default"))) FcPattern *FcFontMatch(FcConfi
                                                                          FcResult *result)
 {
     return nuvela::host::matchPattern(config, p, result);
+}
+
+// Qt's font database reads each face's writing systems through here.
+extern "C" __attribute__((visibility("default"))) FcLangResult FcLangSetHasLang(const FcLangSet *ls,
+                                                                                const FcChar8 *lang)
+{
+    return nuvela::host::langSetHasLang(ls, lang);
 }

@@ -5,13 +5,18 @@ namespace nuvela::host {
 // Qt asks fontconfig for the best match of a font's pattern each time it
 // makes a font engine, to read how the desktop wants that font drawn
 // (hinting, antialiasing), and each ask compares the pattern with every font
-// installed. A family without Latin letters (the bundled Hebrew one) has an
-// engine made for the common script and another for its own at each size and
-// weight, from the same pattern: the same ask twice. The program answers an
+// installed. The same pattern is asked again where a face gets more than one
+// engine (see setHebrewFacesWriteLatin) or another thread makes an engine of
+// its own (Qt keeps engines per thread). The program answers an
 // ask it has already put to fontconfig, with the same configuration and the
 // same fonts in it, with a copy of that answer; any other ask goes to
 // fontconfig as before. The answers kept are few (kFontMatchCacheEntries) and
-// all forgotten when the configuration or its fonts change.
+// all forgotten when the configuration or its fonts change. A new ask that
+// names a font's file (as each engine's does) where the configuration holds
+// exactly one font is answered with that font, as fontconfig's comparison
+// (which ranks the file first) would find it, drawn with the settings
+// fontconfig's own preparation gives it for the ask: only the comparison
+// with every other font installed is left out.
 inline constexpr int kFontMatchCacheEntries = 128;
 
 struct FontMatchCacheStats {
@@ -25,5 +30,17 @@ void setFontMatchCacheEnabled(bool enabled);
 FontMatchCacheStats fontMatchCacheStats();
 // Forgets every answer and the counts.
 void clearFontMatchCache();
+
+// Qt makes one engine of a face at a size for the common script (spaces,
+// digits, Latin runs, font metrics) and shares it with the other scripts'
+// text only when it thinks the face's family writes Latin; otherwise a
+// Hebrew run gets a second engine of the same face, size and weight, drawn
+// the same. Asked which writing systems a face serves, fontconfig's "not
+// Latin" for a Hebrew face is answered "Latin" here, so the one engine
+// serves both; Latin letters the face lacks are still drawn from the next
+// family in the font's list, as before. Only Qt's writing-system flags read
+// this answer: fontconfig's own matching is unchanged. On by default; off
+// (before the font database is filled), the answer is fontconfig's.
+void setHebrewFacesWriteLatin(bool enabled);
 
 } // namespace nuvela::host

@@ -8,12 +8,14 @@
 
 #include <dlfcn.h>
 
+#include <QFontDatabase>
 #include <QtTest>
 
 #include <thread>
 #include <vector>
 
 using namespace nuvela::host;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -178,6 +180,90 @@ private Q_SLOTS:
         QVERIFY(fontMatchCacheStats().entries <= kFontMatchCacheEntries);
         for (FcPattern *p : expected)
             FcPatternDestroy(p);
+    }
+
+    // Qt's engines name the font's file: the answer for each installed font,
+    // at sizes from 10 to 29 px, is fontconfig's own.
+    void anAskNamingAFileGetsFontconfigsAnswer()
+    {
+        FcFontSet *installed = FcConfigGetFonts(nullptr, FcSetSystem);
+        if (!installed || installed->nfont == 0)
+            QSKIP("no fonts installed");
+        int compared = 0;
+        for (int i = 0; i < installed->nfont; ++i) {
+            FcChar8 *family = nullptr;
+            FcChar8 *file = nullptr;
+            int index = 0;
+            FcPattern *font = installed->fonts[i];
+            if (FcPatternGetString(font, FC_FAMILY, 0, &family) != FcResultMatch
+                || FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
+                continue;
+            FcPatternGetInteger(font, FC_INDEX, 0, &index);
+            FcPattern *pattern = FcPatternCreate();
+            FcPatternAddString(pattern, FC_FAMILY, family);
+            FcPatternAddString(pattern, FC_FILE, file);
+            FcPatternAddInteger(pattern, FC_INDEX, index);
+            FcPatternAddDouble(pattern, FC_PIXEL_SIZE, 10.0 + i % 20);
+            FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+            FcDefaultSubstitute(pattern);
+            FcResult result = FcResultNoMatch;
+            FcPattern *answer = FcFontMatch(nullptr, pattern, &result);
+            FcPattern *expected = fontconfigMatch(pattern);
+            QVERIFY2(sameAnswer(answer, expected), reinterpret_cast<const char *>(file));
+            QCOMPARE(result, FcResultMatch);
+            ++compared;
+            for (FcPattern *p : {pattern, answer, expected})
+                FcPatternDestroy(p);
+        }
+        QVERIFY(compared > 0);
+    }
+
+    // Only "does it write Latin" of a Hebrew face without Latin is answered
+    // otherwise; every other ask gets fontconfig's own answer.
+    void hebrewFacesAreTakenAsWritingLatin_data()
+    {
+        QTest::addColumn<QStringList>("languages");
+        QTest::addColumn<QByteArray>("asked");
+        QTest::addColumn<int>("on");
+        QTest::newRow("Hebrew face, Latin") << QStringList{u"he"_s, u"yi"_s} << QByteArray("en") << int(FcLangEqual);
+        QTest::newRow("Hebrew face, Hebrew") << QStringList{u"he"_s, u"yi"_s} << QByteArray("he") << int(FcLangEqual);
+        QTest::newRow("Hebrew face, Arabic")
+            << QStringList{u"he"_s, u"yi"_s} << QByteArray("ar") << int(FcLangDifferentLang);
+        QTest::newRow("Yiddish only, Latin") << QStringList{u"yi"_s} << QByteArray("en") << int(FcLangDifferentLang);
+        QTest::newRow("Arabic face, Latin") << QStringList{u"ar"_s} << QByteArray("en") << int(FcLangDifferentLang);
+        QTest::newRow("Latin face, Latin") << QStringList{u"en"_s, u"fr"_s} << QByteArray("en") << int(FcLangEqual);
+        QTest::newRow("British face, Latin")
+            << QStringList{u"en-gb"_s} << QByteArray("en") << int(FcLangDifferentTerritory);
+    }
+    void hebrewFacesAreTakenAsWritingLatin()
+    {
+        QFETCH(QStringList, languages);
+        QFETCH(QByteArray, asked);
+        QFETCH(int, on);
+        using HasLang = FcLangResult (*)(const FcLangSet *, const FcChar8 *);
+        static const auto fontconfigs = reinterpret_cast<HasLang>(dlsym(RTLD_NEXT, "FcLangSetHasLang"));
+        QVERIFY(fontconfigs);
+        FcLangSet *set = FcLangSetCreate();
+        for (const QString &language : std::as_const(languages))
+            FcLangSetAdd(set, reinterpret_cast<const FcChar8 *>(language.toUtf8().constData()));
+        const auto *lang = reinterpret_cast<const FcChar8 *>(asked.constData());
+        QCOMPARE(int(FcLangSetHasLang(set, lang)), on);
+        setHebrewFacesWriteLatin(false);
+        QCOMPARE(int(FcLangSetHasLang(set, lang)), int(fontconfigs(set, lang)));
+        setHebrewFacesWriteLatin(true);
+        FcLangSetDestroy(set);
+    }
+
+    // Qt's font database reads it: the installed Hebrew family writes Latin
+    // as Qt sees it, and still draws Hebrew.
+    void qtSeesTheHebrewFamilyWritingLatin()
+    {
+        const QString family = u"Noto Sans Hebrew"_s;
+        if (!QFontDatabase::hasFamily(family))
+            QSKIP("Noto Sans Hebrew is not installed");
+        const QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(family);
+        QVERIFY(systems.contains(QFontDatabase::Latin));
+        QVERIFY(systems.contains(QFontDatabase::Hebrew));
     }
 };
 
