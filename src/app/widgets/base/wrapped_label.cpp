@@ -58,9 +58,9 @@ bool WrappedLabel::event(QEvent *event)
 
 void WrappedLabel::measuredAs() const
 {
-    Measure now{text(),     font(),       contentsMargins(),   minimumSize(), maximumSize(), margin(),
-                indent(),   frameWidth(), pixmap().cacheKey(), buddy(),       alignment(),   layoutDirection(),
-                wordWrap(), textFormat()};
+    Measure now{text(),     font(),       contentsMargins(),     minimumSize(), maximumSize(), margin(),
+                indent(),   frameWidth(), pixmap().cacheKey(),   buddy(),       alignment(),   layoutDirection(),
+                wordWrap(), textFormat(), textInteractionFlags()};
     if (now == m_measure)
         return;
     m_measure = std::move(now);

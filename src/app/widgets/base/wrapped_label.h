@@ -47,6 +47,8 @@ private:
         Qt::LayoutDirection direction = Qt::LeftToRight;
         bool wordWrap = false;
         Qt::TextFormat format = Qt::AutoText;
+        // Selectable plain text is measured as a document.
+        Qt::TextInteractionFlags interaction;
         bool operator==(const Measure &) const = default;
     };
     // Drops what was kept for another text, font or box.

@@ -99,6 +99,8 @@ private Q_SLOTS:
             [](QLabel &l) { l.setMaximumWidth(200); },
             [](QLabel &l) { l.setFrameStyle(QFrame::Box | QFrame::Plain); },
             [](QLabel &l) { l.setLayoutDirection(Qt::RightToLeft); },
+            [](QLabel &l) { l.setTextInteractionFlags(Qt::TextSelectableByMouse); },
+            [](QLabel &l) { l.setTextFormat(Qt::RichText); },
             [](QLabel &l) { l.setWordWrap(false); },
             [](QLabel &l) { l.setWordWrap(true); },
         };
