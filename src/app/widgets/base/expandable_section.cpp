@@ -2,6 +2,7 @@
 
 #include "theme/theme.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/base/wrapped_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,9 +37,8 @@ ExpandableSection::ExpandableSection(const QString &title, const QString &iconNa
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(icon);
     }
-    m_title = new QLabel(title, m_header);
+    m_title = new WrappedLabel(title, m_header);
     m_title->setProperty("textStyle", u"titleMedium"_s);
-    m_title->setWordWrap(true);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_title, 1);
     m_chevron = new QLabel(m_header);

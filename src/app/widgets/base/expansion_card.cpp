@@ -2,6 +2,7 @@
 
 #include "theme/theme.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/base/wrapped_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -36,14 +37,12 @@ ExpansionCard::ExpansionCard(const QString &title, QWidget *parent) : QFrame(par
     row->setSpacing(AppTheme::Space::s);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(AppTheme::Space::xxs);
-    m_title = new QLabel(title, m_header);
+    m_title = new WrappedLabel(title, m_header);
     m_title->setObjectName(u"ExpansionCardTitle"_s);
-    m_title->setWordWrap(true);
     m_title->setProperty("textStyle", u"titleSmall"_s);
     texts->addWidget(m_title);
-    m_subtitle = new QLabel(m_header);
+    m_subtitle = new WrappedLabel(m_header);
     m_subtitle->setObjectName(u"ExpansionCardSubtitle"_s);
-    m_subtitle->setWordWrap(true);
     AppTheme::setStyle(m_subtitle, u"color: @secondaryText; font-size: @fs(12);"_s);
     m_subtitle->hide();
     texts->addWidget(m_subtitle);

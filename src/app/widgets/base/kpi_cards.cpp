@@ -2,6 +2,7 @@
 
 #include "theme/theme.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/base/wrapped_label.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -84,10 +85,9 @@ KpiCard::KpiCard(const owner_dashboard::KpiCardView &view, QWidget *parent) : QF
     AppTheme::setStyle(value, u"color: @%1; font-size: @fs(22); font-weight: 900;"_s.arg(token));
     column->addWidget(value);
 
-    auto *label = new QLabel(view.label, this);
+    auto *label = new WrappedLabel(view.label, this);
     label->setObjectName(u"KpiLabel"_s);
     label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
     AppTheme::setStyle(label, u"color: @secondaryText; font-size: @fs(12);"_s);
     column->addWidget(label);
 

@@ -1,6 +1,7 @@
 #include "widgets/base/layout_helpers.h"
 
 #include "theme/theme.h"
+#include "widgets/base/wrapped_label.h"
 
 #include <QLabel>
 
@@ -8,8 +9,7 @@ namespace nuvela::layouts {
 
 QLabel *wrappedLabel(const QString &value, const QString &style, QWidget *parent)
 {
-    auto *label = new QLabel(value, parent);
-    label->setWordWrap(true);
+    auto *label = new WrappedLabel(value, parent);
     AppTheme::setStyle(label, style);
     return label;
 }

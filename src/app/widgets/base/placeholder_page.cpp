@@ -1,6 +1,7 @@
 #include "widgets/base/placeholder_page.h"
 
 #include "widgets/base/screen_a11y.h"
+#include "widgets/base/wrapped_label.h"
 #include "widgets/frame/nuvela_app_bar.h"
 
 #include <QLabel>
@@ -17,10 +18,9 @@ PlaceholderPage::PlaceholderPage(const QString &title, QWidget *parent) : QWidge
     layout->setSpacing(0);
     m_appBar = new NuvelaAppBar(title, this);
     layout->addWidget(m_appBar);
-    auto *label = new QLabel(title, this);
+    auto *label = new WrappedLabel(title, this);
     label->setObjectName(QStringLiteral("placeholderTitle"));
     label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
     QFont font = label->font();
     if (font.pointSizeF() > 0)
         font.setPointSizeF(font.pointSizeF() * 1.4);

@@ -1,6 +1,7 @@
 #include "widgets/base/sheet_list_row.h"
 
 #include "theme/theme.h"
+#include "widgets/base/wrapped_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,17 +30,15 @@ SheetListRow::SheetListRow(Options options, QWidget *parent) : QPushButton(paren
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(AppTheme::Space::xxs);
-    m_title = new QLabel(options.title, this);
+    m_title = new WrappedLabel(options.title, this);
     m_title->setObjectName(u"SheetRowTitle"_s);
-    m_title->setWordWrap(true);
     const QString color = options.titleColor.isValid() ? options.titleColor.name() : u"@text"_s;
     AppTheme::setStyle(m_title,
                        u"color: "_s + color + u"; font-size: @fs(15); font-weight: "_s
                            + (options.boldTitle ? u"bold"_s : u"500"_s) + u";"_s);
     texts->addWidget(m_title);
-    m_subtitle = new QLabel(options.subtitle, this);
+    m_subtitle = new WrappedLabel(options.subtitle, this);
     m_subtitle->setObjectName(u"SheetRowSubtitle"_s);
-    m_subtitle->setWordWrap(true);
     AppTheme::setStyle(m_subtitle, u"color: @secondaryText; font-size: @fs(12);"_s);
     m_subtitle->setVisible(!options.subtitle.isEmpty());
     texts->addWidget(m_subtitle);

@@ -2,6 +2,7 @@
 
 #include "theme/direction.h"
 #include "theme/theme.h"
+#include "widgets/base/wrapped_label.h"
 #include "widgets/frame/navigator.h"
 
 #include <QHBoxLayout>
@@ -48,9 +49,8 @@ QCoro::Task<bool> ask(QWidget *context, QString objectName, QString title, QStri
     auto *dialog = new DismissibleModalCard(title, QString());
     dialog->setObjectName(objectName);
     setDirection(dialog, Direction::rightToLeft);
-    auto *body = new QLabel(text, dialog->box());
+    auto *body = new WrappedLabel(text, dialog->box());
     body->setObjectName(objectName + u"Text"_s);
-    body->setWordWrap(true);
     body->setProperty("textStyle", u"bodyMedium"_s);
     dialog->body()->addWidget(body);
     auto *no = new QPushButton(noLabel, dialog->box());
@@ -77,9 +77,8 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &text, const QS
     : DismissibleModalCard(title, QString(), parent)
 {
     setObjectName(u"OwnerConfirmDialog"_s);
-    auto *label = new QLabel(text, box());
+    auto *label = new WrappedLabel(text, box());
     label->setObjectName(u"OwnerConfirmText"_s);
-    label->setWordWrap(true);
     body()->addWidget(label);
     m_cancel = confirm_dialog::actionButton(cancelLabel, u"OwnerConfirmCancel"_s, QString(), box());
     m_confirm = confirm_dialog::actionButton(

@@ -2,7 +2,7 @@
 
 #include "theme/direction.h"
 #include "theme/theme.h"
-#include "widgets/base/last_widths.h"
+#include "widgets/base/wrapped_label.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -19,62 +19,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
-
-namespace {
-
-// A word-wrapped row text that remembers its heights. Qt lays a wrapped
-// label's text out afresh for every height asked at a width, and the
-// drawer's layouts ask each row's texts several times at the same few
-// widths while the home is first shown. The heights are kept for the text,
-// font and box they were taken with.
-class RowTextLabel : public QLabel {
-public:
-    RowTextLabel(const QString &text, QWidget *parent) : QLabel(text, parent) { }
-
-    int heightForWidth(int width) const override
-    {
-        measuredAs();
-        if (const int *kept = m_heights.find(width))
-            return *kept;
-        return m_heights.keep(width, QLabel::heightForWidth(width));
-    }
-
-protected:
-    void changeEvent(QEvent *event) override
-    {
-        if (event->type() == QEvent::StyleChange || event->type() == QEvent::LayoutDirectionChange)
-            m_heights.clear();
-        QLabel::changeEvent(event);
-    }
-
-private:
-    // Drops the heights taken for another text, font or box.
-    void measuredAs() const
-    {
-        Measure now{text(), font(), contentsMargins(), margin(), indent(), alignment(), wordWrap(), textFormat()};
-        if (now == m_measure)
-            return;
-        m_measure = std::move(now);
-        m_heights.clear();
-    }
-
-    struct Measure {
-        QString text;
-        QFont font;
-        QMargins margins;
-        int margin = 0;
-        int indent = -1;
-        Qt::Alignment alignment;
-        bool wordWrap = false;
-        Qt::TextFormat format = Qt::AutoText;
-        bool operator==(const Measure &) const = default;
-    };
-
-    mutable Measure m_measure;
-    mutable LastWidths<int> m_heights;
-};
-
-} // namespace
 
 DrawerRowButton::DrawerRowButton(const QString &label, const QIcon &icon, const QColor &textColor, QWidget *parent,
                                  const QString &subLine, bool bold)
@@ -100,15 +44,13 @@ DrawerRowButton::DrawerRowButton(const QString &label, const QIcon &icon, const 
     }
     auto *lines = new QVBoxLayout;
     lines->setSpacing(AppTheme::Space::xxs);
-    m_label = new RowTextLabel(label, this);
-    m_label->setWordWrap(true);
+    m_label = new WrappedLabel(label, this);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     AppTheme::setStyle(m_label, u"color: %1;%2"_s.arg(textColor.name(), bold ? u" font-weight: bold;"_s : QString()));
     lines->addWidget(m_label);
     if (!subLine.isEmpty()) {
-        auto *sub = new RowTextLabel(subLine, this);
+        auto *sub = new WrappedLabel(subLine, this);
         sub->setObjectName(u"DrawerRowSubLine"_s);
-        sub->setWordWrap(true);
         sub->setProperty("textStyle", u"bodySmall"_s);
         sub->setAttribute(Qt::WA_TransparentForMouseEvents);
         AppTheme::setStyle(sub, u"color: @secondaryText;"_s);
@@ -147,10 +89,9 @@ QFrame *drawerDivider(int height, QWidget *parent)
 
 QLabel *drawerCaption(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new WrappedLabel(text, parent);
     label->setProperty("textStyle", u"bodySmall"_s);
     label->setContentsMargins(16, 4, 16, 4);
-    label->setWordWrap(true);
     return label;
 }
 

@@ -1,5 +1,6 @@
 #include "widgets/frame/fitted_modal_card.h"
 
+#include "widgets/base/wrapped_label.h"
 #include "widgets/frame/navigator.h"
 
 #include <QHBoxLayout>
@@ -18,8 +19,7 @@ FittedModalCard::FittedModalCard(const QString &objectName, const QString &title
 
 QLabel *FittedModalCard::addText(const QString &text)
 {
-    auto *label = new QLabel(text, box());
-    label->setWordWrap(true);
+    auto *label = new WrappedLabel(text, box());
     // Room at both ends for glyphs that reach past their advance at a
     // line's end, so no wrapped line is cut at the edge.
     label->setContentsMargins(4, 0, 4, 0);

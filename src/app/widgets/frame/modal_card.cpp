@@ -2,6 +2,7 @@
 
 #include "theme/theme.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/base/wrapped_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,10 +48,9 @@ ModalCard::ModalCard(const QString &title, const QString &iconName, QWidget *par
         icon->setPixmap(appIcon(iconName, QColor::fromRgb(AppTheme::kMain)).pixmap(24, 24));
         titleRow->addWidget(icon);
     }
-    auto *titleLabel = new QLabel(title, m_box);
+    auto *titleLabel = new WrappedLabel(title, m_box);
     titleLabel->setObjectName(u"ModalCardTitle"_s);
     titleLabel->setProperty("textStyle", u"headlineSmall"_s);
-    titleLabel->setWordWrap(true);
     // A card without a title has no empty line above its text.
     titleLabel->setVisible(!title.isEmpty());
     titleRow->addWidget(titleLabel, 1);

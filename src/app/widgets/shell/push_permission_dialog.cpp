@@ -7,6 +7,7 @@
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/base/wrapped_label.h"
 #include "widgets/frame/navigator.h"
 
 #include <QHBoxLayout>
@@ -54,16 +55,14 @@ PushPermissionDialog::PushPermissionDialog(QWidget *parent) : ModalCard(QString(
     auto *icon = new QLabel(box());
     icon->setPixmap(appIcon(u"notification"_s, QColor::fromRgba(kPushPromptAccent)).pixmap(32, 32));
     titleRow->addWidget(icon);
-    auto *title = new QLabel(u"אפשר/י לנו לעדכן אותך"_s, box());
+    auto *title = new WrappedLabel(u"אפשר/י לנו לעדכן אותך"_s, box());
     title->setObjectName(u"PushPermissionTitle"_s);
     title->setProperty("textStyle", u"titleLarge"_s);
-    title->setWordWrap(true);
     titleRow->addWidget(title, 1);
     body()->addLayout(titleRow);
 
-    auto *text = new QLabel(box());
+    auto *text = new WrappedLabel(box());
     text->setObjectName(u"PushPermissionText"_s);
-    text->setWordWrap(true);
     text->setTextFormat(Qt::RichText);
     text->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     // Rich text only for the line height; the words are escaped.

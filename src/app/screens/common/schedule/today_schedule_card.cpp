@@ -16,6 +16,7 @@
 #include "utils/friendly_error.h"
 #include "widgets/base/flow_layout.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/base/wrapped_label.h"
 #include "widgets/frame/navigator.h"
 
 #include <QFrame>
@@ -272,9 +273,8 @@ QWidget *TodayScheduleCard::activityRow(const QJsonObject &entry, const QString 
     auto *emoji = new QLabel(look.emoji, row);
     emoji->setStyleSheet(dimmed ? u"color: grey; font-size: 18px;"_s : u"font-size: 18px;"_s);
     line->addWidget(emoji);
-    auto *title = new QLabel(ds::textOf(entry.value(u"title"_s)), row);
+    auto *title = new WrappedLabel(ds::textOf(entry.value(u"title"_s)), row);
     title->setObjectName(u"TodayScheduleRowTitle"_s);
-    title->setWordWrap(true);
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 4);
     QFont font = title->font();
     if (highlight)
@@ -344,9 +344,8 @@ void TodayScheduleCard::render()
         auto *icon = new QLabel(card);
         icon->setPixmap(appIcon(u"warning_2"_s, QColor(0xFB, 0x8C, 0x00)).pixmap(22, 22));
         row->addWidget(icon, 0, Qt::AlignTop);
-        auto *text = new QLabel(u"סדר היום לא נטען: "_s + *m_error, card);
+        auto *text = new WrappedLabel(u"סדר היום לא נטען: "_s + *m_error, card);
         text->setObjectName(u"TodayScheduleError"_s);
-        text->setWordWrap(true);
         row->addWidget(text, 1);
         auto *retry = new QPushButton(u"נסה שוב"_s, card);
         retry->setObjectName(u"TodayScheduleRetry"_s);
@@ -379,9 +378,8 @@ void TodayScheduleCard::render()
         title->setObjectName(u"TodayScheduleClosedTitle"_s);
         title->setStyleSheet(u"color: %1; font-weight: bold; font-size: 16px;"_s.arg(QColor::fromRgba(color).name()));
         texts->addWidget(title);
-        auto *reason = new QLabel(m_closedReason.isEmpty() ? u"המעון סגור היום"_s : m_closedReason, card);
+        auto *reason = new WrappedLabel(m_closedReason.isEmpty() ? u"המעון סגור היום"_s : m_closedReason, card);
         reason->setObjectName(u"TodayScheduleClosedReason"_s);
-        reason->setWordWrap(true);
         texts->addWidget(reason);
         row->addLayout(texts, 1);
         column->addLayout(row);
@@ -393,9 +391,8 @@ void TodayScheduleCard::render()
         head->addWidget(heading(card), 1);
         column->addLayout(head);
         if (showsOwnerActions()) {
-            auto *text = new QLabel(u"לא הוגדר עדיין סדר יום למעון. בחר תבנית מוכנה או צור משלך."_s, card);
+            auto *text = new WrappedLabel(u"לא הוגדר עדיין סדר יום למעון. בחר תבנית מוכנה או צור משלך."_s, card);
             text->setObjectName(u"TodayScheduleEmptyText"_s);
-            text->setWordWrap(true);
             column->addWidget(text);
             auto *buttons = new QHBoxLayout;
             auto *choose = smallButton(u"בחר תבנית מוכנה"_s, u"TodayScheduleEmptyTemplates"_s, true, card);
@@ -407,9 +404,8 @@ void TodayScheduleCard::render()
             buttons->addStretch();
             column->addLayout(buttons);
         } else {
-            auto *text = new QLabel(u"המנהלת עדיין לא הגדירה סדר יום למעון."_s, card);
+            auto *text = new WrappedLabel(u"המנהלת עדיין לא הגדירה סדר יום למעון."_s, card);
             text->setObjectName(u"TodayScheduleEmptyText"_s);
-            text->setWordWrap(true);
             column->addWidget(text);
         }
     } else {

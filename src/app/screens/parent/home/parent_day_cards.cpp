@@ -6,6 +6,7 @@
 #include "theme/theme.h"
 #include "widgets/base/elided_label.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/base/wrapped_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -121,9 +122,8 @@ QWidget *ParentDailyLogWidget::entryRow(const QJsonObject &entry, QWidget *paren
     top->addStretch(1);
     texts->addLayout(top);
     if (!details->details.isEmpty()) {
-        auto *line = new QLabel(details->details, row);
+        auto *line = new WrappedLabel(details->details, row);
         line->setObjectName(u"ParentDailyLogDetails"_s);
-        line->setWordWrap(true);
         AppTheme::setStyle(line, u"color: @text; font-size: @fs(12); border: none;"_s);
         texts->addWidget(line);
     }
@@ -317,9 +317,8 @@ void ParentRoutineWidget::render()
         row->addWidget(label, 1);
         body()->addWidget(head);
         for (const QString &item : items.mid(0, 4)) {
-            auto *line = new QLabel(u"• "_s + item, host);
+            auto *line = new WrappedLabel(u"• "_s + item, host);
             line->setObjectName(u"ParentRoutineItem"_s);
-            line->setWordWrap(true);
             AppTheme::setStyle(line, u"color: @text; font-size: @fs(13); border: none;"_s);
             body()->addWidget(line);
         }

@@ -7,6 +7,7 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/base/wrapped_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -191,8 +192,7 @@ void ParentHomeCard::addErrorRow(const QString &text)
     auto *icon = new QLabel(row);
     icon->setPixmap(appIcon(u"warning_2"_s, QColor::fromRgb(AppTheme::kChannelEmail)).pixmap(18, 18));
     layout->addWidget(icon);
-    auto *label = new QLabel(text, row);
-    label->setWordWrap(true);
+    auto *label = new WrappedLabel(text, row);
     AppTheme::setStyle(label, u"color: @text; font-size: @fs(13); border: none;"_s);
     layout->addWidget(label, 1);
     auto *retry = new QPushButton(u"נסה שוב"_s, row);
@@ -227,8 +227,7 @@ QPushButton *ParentHomeCard::addEndButton(const QString &text, const QString &ic
 
 QLabel *ParentHomeCard::addText(const QString &text, const QString &style)
 {
-    auto *label = new QLabel(text, m_body->parentWidget());
-    label->setWordWrap(true);
+    auto *label = new WrappedLabel(text, m_body->parentWidget());
     AppTheme::setStyle(label, style);
     m_body->addWidget(label);
     return label;

@@ -28,6 +28,7 @@
 #include "utils/friendly_error.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/person_avatar.h"
+#include "widgets/base/wrapped_label.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/first_screenful.h"
 
@@ -100,9 +101,8 @@ QPushButton *quickActionCard(const QString &icon, const QString &label, QRgb col
     AppTheme::setStyle(square, u"background: %1; border-radius: 10px;"_s.arg(homeTabRgba(QColor(Qt::white), 0.25)));
     square->setPixmap(appIcon(icon, QColor(Qt::white)).pixmap(24, 24));
     column->addWidget(square, 0, Qt::AlignHCenter);
-    auto *text = new QLabel(label, tile);
+    QLabel *text = new WrappedLabel(label, tile);
     text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
     AppTheme::setStyle(text, u"color: @surface; font-weight: bold; font-size: @fs(13); background: transparent;"_s);
     column->addWidget(text);
     for (QLabel *part : {square, text})
@@ -676,9 +676,8 @@ void ParentHomeTab::rebuildChildren()
         boxColumn->addWidget(icon, 0, Qt::AlignHCenter);
         const QString text = m_slowNotice && !error ? u"הטעינה נמשכת מעבר לרגיל. ייתכן שהחיבור לאינטרנט איטי."_s
                                                     : friendlyErrorMessage(error.value_or(u"שגיאה"_s));
-        auto *label = new QLabel(text, box);
+        auto *label = new WrappedLabel(text, box);
         label->setObjectName(u"ParentHomeChildrenNotice"_s);
-        label->setWordWrap(true);
         label->setAlignment(Qt::AlignCenter);
         AppTheme::setStyle(label, u"color: @text; font-size: @fs(14); background: transparent; border: none;"_s);
         boxColumn->addWidget(label);
@@ -729,8 +728,7 @@ void ParentHomeTab::rebuildChildren()
             auto *icon = new QLabel(strip);
             icon->setPixmap(appIcon(u"tick_circle"_s, QColor::fromRgb(AppTheme::kSuccessGreen)).pixmap(24, 24));
             row->addWidget(icon);
-            auto *text = new QLabel(cta.label, strip);
-            text->setWordWrap(true);
+            auto *text = new WrappedLabel(cta.label, strip);
             AppTheme::setStyle(text,
                                u"color: @text; font-size: @fs(15); font-weight: bold; background: transparent;"_s);
             row->addWidget(text, 1);
@@ -761,8 +759,7 @@ void ParentHomeTab::rebuildChildren()
             auto *iconLabel = new QLabel(button);
             iconLabel->setPixmap(appIcon(icon, QColor(Qt::white)).pixmap(28, 28));
             row->addWidget(iconLabel);
-            auto *text = new QLabel(cta.label, button);
-            text->setWordWrap(true);
+            QLabel *text = new WrappedLabel(cta.label, button);
             text->setMaximumHeight(text->fontMetrics().lineSpacing() * 2 + 4);
             AppTheme::setStyle(text,
                                u"color: @surface; font-size: @fs(18); font-weight: bold; background: transparent;"_s);
@@ -842,9 +839,8 @@ void ParentHomeTab::rebuildChildren()
             auto *warn = new QLabel(box);
             warn->setPixmap(appIcon(u"warning_2"_s, QColor::fromRgb(AppTheme::kDashDeepOrange)).pixmap(16, 16));
             boxRow->addWidget(warn, 0, Qt::AlignTop);
-            auto *text = new QLabel(u"אלרגיה: "_s + *allergy, box);
+            auto *text = new WrappedLabel(u"אלרגיה: "_s + *allergy, box);
             text->setObjectName(u"ParentStatusAllergyText"_s);
-            text->setWordWrap(true);
             AppTheme::setStyle(text, u"color: @dashDeepOrange; font-size: @fs(13); font-weight: bold; border: none;"_s);
             boxRow->addWidget(text, 1);
             texts->addWidget(box);

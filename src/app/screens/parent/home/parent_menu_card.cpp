@@ -1,5 +1,6 @@
 #include "screens/parent/home/parent_menu_card.h"
 #include "screens/parent/home/parent_pages.h"
+#include "widgets/base/wrapped_label.h"
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
@@ -53,9 +54,8 @@ QWidget *menuRow(const parent_day::MenuRow &row, QWidget *parent)
     auto *label = new QLabel(row.label, line);
     label->setObjectName(u"ParentMenuRowLabel"_s);
     AppTheme::setStyle(label, u"color: @text; font-weight: bold; font-size: @fs(14);"_s);
-    auto *description = new QLabel(row.description, line);
+    auto *description = new WrappedLabel(row.description, line);
     description->setObjectName(u"ParentMenuRowDescription"_s);
-    description->setWordWrap(true);
     AppTheme::setStyle(description, u"color: @secondaryText; font-size: @fs(13);"_s);
     texts->addWidget(label);
     texts->addWidget(description);

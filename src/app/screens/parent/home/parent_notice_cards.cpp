@@ -9,6 +9,7 @@
 #include "widgets/base/elided_label.h"
 #include "widgets/base/flow_layout.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/base/wrapped_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,8 +40,7 @@ QWidget *noticeRow(const QString &icon, QRgb colour, const QString &text, QWidge
     auto *iconLabel = new QLabel(row);
     iconLabel->setPixmap(appIcon(icon, QColor::fromRgb(colour)).pixmap(18, 18));
     layout->addWidget(iconLabel);
-    auto *label = new QLabel(text, row);
-    label->setWordWrap(true);
+    auto *label = new WrappedLabel(text, row);
     AppTheme::setStyle(label, u"color: @text; font-size: @fs(13); border: none;"_s);
     layout->addWidget(label, 1);
     return row;

@@ -2,6 +2,7 @@
 
 #include "theme/theme.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/base/wrapped_label.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -14,8 +15,7 @@ namespace nuvela::parent_pages {
 
 QLabel *plain(const QString &text, const QString &style, QWidget *parent, const QString &name)
 {
-    auto *l = new QLabel(text, parent);
-    l->setWordWrap(true);
+    auto *l = new WrappedLabel(text, parent);
     if (!name.isEmpty())
         l->setObjectName(name);
     AppTheme::setStyle(l, style + u" border: none; background: transparent;"_s);

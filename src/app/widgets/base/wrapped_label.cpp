@@ -1,0 +1,77 @@
+#include "widgets/base/wrapped_label.h"
+
+#include <QEvent>
+
+namespace nuvela {
+
+WrappedLabel::WrappedLabel(QWidget *parent) : WrappedLabel(QString(), parent) { }
+
+WrappedLabel::WrappedLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+{
+    setWordWrap(true);
+}
+
+int WrappedLabel::heightForWidth(int width) const
+{
+    measuredAs();
+    if (const int *kept = m_heights.find(width))
+        return *kept;
+    return m_heights.keep(width, QLabel::heightForWidth(width));
+}
+
+QSize WrappedLabel::sizeHint() const
+{
+    return keptHint(m_sizeHint, [this] { return QLabel::sizeHint(); });
+}
+
+QSize WrappedLabel::minimumSizeHint() const
+{
+    return keptHint(m_minimumSizeHint, [this] { return QLabel::minimumSizeHint(); });
+}
+
+QSize WrappedLabel::keptHint(std::optional<QSize> &kept, const std::function<QSize()> &measure) const
+{
+    // QLabel polishes before it measures; the style sheet sets the font
+    // and margins the hints are kept for.
+    ensurePolished();
+    measuredAs();
+    if (!kept)
+        kept = measure();
+    return *kept;
+}
+
+bool WrappedLabel::event(QEvent *event)
+{
+    // A new style, the application's fonts or another screen can measure
+    // the same text and font otherwise.
+    switch (event->type()) {
+    case QEvent::StyleChange:
+    case QEvent::ApplicationFontChange:
+    case QEvent::ScreenChangeInternal:
+        forget();
+        break;
+    default:
+        break;
+    }
+    return QLabel::event(event);
+}
+
+void WrappedLabel::measuredAs() const
+{
+    Measure now{text(),     font(),       contentsMargins(),     minimumSize(), maximumSize(), margin(),
+                indent(),   frameWidth(), pixmap().cacheKey(),   buddy(),       alignment(),   layoutDirection(),
+                wordWrap(), textFormat(), textInteractionFlags()};
+    if (now == m_measure)
+        return;
+    m_measure = std::move(now);
+    forget();
+}
+
+void WrappedLabel::forget() const
+{
+    m_heights.clear();
+    m_sizeHint.reset();
+    m_minimumSizeHint.reset();
+}
+
+} // namespace nuvela
