@@ -93,6 +93,11 @@ EmployeeWeekStrip::EmployeeWeekStrip(const EmployeeClockState *state, QWidget *p
     scroll->setWidgetResizable(true);
     m_rowHost = new QWidget(scroll);
     setDirection(m_rowHost, Direction::rightToLeft);
+    // The texts of the seven days share one style sheet.
+    AppTheme::setStyle(m_rowHost,
+                       u"QLabel#WeekDayLetter { color: @secondaryText; font-weight: 600; }"
+                       u" QLabel#WeekDayNumber { font-weight: bold; color: @text; }"
+                       u" QLabel#WeekDaySnippet { color: @text; font-size: @fs(9); }"_s);
     m_row = new QHBoxLayout(m_rowHost);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(6);
@@ -151,8 +156,8 @@ void EmployeeWeekStrip::makeDays(const QDate &sunday)
         cellColumn->setContentsMargins(0, 0, 0, 0);
         cellColumn->setSpacing(3);
         auto *letter = new QLabel(weekstrip::weekdayLetter(dow), cell);
+        letter->setObjectName(u"WeekDayLetter"_s);
         letter->setAlignment(Qt::AlignCenter);
-        AppTheme::setStyle(letter, u"color: @secondaryText; font-weight: 600;"_s);
         cellColumn->addWidget(letter);
         auto *box = new QPushButton(cell);
         box->setObjectName(u"WeekDayBox"_s);
@@ -163,14 +168,13 @@ void EmployeeWeekStrip::makeDays(const QDate &sunday)
         boxColumn->setContentsMargins(2, 4, 2, 4);
         boxColumn->setSpacing(1);
         auto *number = new QLabel(QString::number(day.day()), box);
+        number->setObjectName(u"WeekDayNumber"_s);
         number->setAlignment(Qt::AlignCenter);
-        AppTheme::setStyle(number, u"font-weight: bold; color: @text;"_s);
         auto *snippet = new QLabel(box);
         snippet->setObjectName(u"WeekDaySnippet"_s);
         snippet->setAlignment(Qt::AlignCenter);
         snippet->setWordWrap(true);
         snippet->setMaximumHeight(snippet->fontMetrics().lineSpacing() * 2 + 2);
-        AppTheme::setStyle(snippet, u"color: @text; font-size: @fs(9);"_s);
         snippet->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         for (QLabel *label : {number, snippet}) {
             label->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -1,6 +1,7 @@
 // The week strip follows the clock state: each change sets the days'
 // colours and planned hours, the days already drawn keep their place, and
-// a new week draws that week's days.
+// a new week draws that week's days. The days' texts look as they did with
+// a style sheet of their own each.
 
 #include "screens/employee/dashboard/employee_week_strip.h"
 #include "services/attendance/employee_clock_state.h"
@@ -40,10 +41,34 @@ QString snippetOf(const EmployeeWeekStrip &strip, int dow)
 
 QString dayNumberOf(const EmployeeWeekStrip &strip, int dow)
 {
-    for (const QLabel *label : strip.dayBoxes().at(dow)->findChildren<QLabel *>())
-        if (label->objectName().isEmpty())
-            return label->text();
-    return {};
+    return strip.dayBoxes().at(dow)->findChild<QLabel *>(u"WeekDayNumber"_s)->text();
+}
+
+// Each text of every day against a label beside it with the text's own
+// former style sheet: the same font size, weight and colour.
+void compareDayTexts(const EmployeeWeekStrip &strip)
+{
+    struct Text {
+        const char16_t *name;
+        const char16_t *ownSheet;
+    };
+    static const Text kTexts[] = {{u"WeekDayLetter", u"color: @secondaryText; font-weight: 600;"},
+                                  {u"WeekDayNumber", u"font-weight: bold; color: @text;"},
+                                  {u"WeekDaySnippet", u"color: @text; font-size: @fs(9);"}};
+    for (const QPushButton *box : strip.dayBoxes()) {
+        for (const Text &text : kTexts) {
+            const QString name = QString::fromUtf16(text.name);
+            QLabel *label = box->parentWidget()->findChild<QLabel *>(name);
+            QVERIFY2(label, qPrintable(name));
+            label->ensurePolished();
+            QLabel reference(u"1"_s, label->parentWidget());
+            AppTheme::setStyle(&reference, QString::fromUtf16(text.ownSheet));
+            reference.ensurePolished();
+            QCOMPARE(label->font().pixelSize(), reference.font().pixelSize());
+            QCOMPARE(label->font().weight(), reference.font().weight());
+            QCOMPARE(label->palette().color(QPalette::WindowText), reference.palette().color(QPalette::WindowText));
+        }
+    }
 }
 
 } // namespace
@@ -96,6 +121,24 @@ private Q_SLOTS:
         QCOMPARE(stateOf(strip, 0), int(weekstrip::CellState::missing));
         QCOMPARE(stateOf(strip, 1), int(weekstrip::CellState::future));
         QCOMPARE(snippetOf(strip, 6), u""_s);
+    }
+
+    void theDaysTextsKeepTheirLook()
+    {
+        FakeClock clock(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
+        EmployeeClockState state;
+        state.applyFrame(frameWithShifts());
+        EmployeeWeekStrip strip(&state);
+        strip.ensurePolished();
+        compareDayTexts(strip);
+        // The days of a new week, made in a strip already styled.
+        clock.setNow(QDateTime(QDate(2026, 12, 20), QTime(8, 0)));
+        strip.refresh();
+        compareDayTexts(strip);
+        // A new text scale restyles them alike.
+        AppTheme::apply(qApp, 1.3);
+        compareDayTexts(strip);
+        AppTheme::apply(qApp, 1.0);
     }
 };
 
