@@ -318,6 +318,18 @@ QWidget *TodayScheduleCard::ownerActions(QWidget *parent)
 
 void TodayScheduleCard::render()
 {
+    const State shown = state();
+    Look look{shown, m_error, m_closedReason, m_closedReasonType, {}, {}, m_expanded, showsOwnerActions()};
+    if (shown == State::showing) {
+        const QTime now = Clock::instance().now().time();
+        look.entries = m_entries;
+        look.bracket = ds::bracketNow(m_entries, now.hour() * 60 + now.minute());
+    }
+    // A change of the session or the children that leaves the card as it
+    // is (a load still running, the same day) rebuilds nothing.
+    if (m_content && m_shownLook == look)
+        return;
+    m_shownLook = std::move(look);
     if (m_content) {
         m_content->hide();
         m_content->deleteLater();
@@ -329,7 +341,6 @@ void TodayScheduleCard::render()
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(8);
     QString cardStyle = u"#TodayScheduleFrame { background: white; border: 1px solid #E2E8F0; border-radius: 14px; }"_s;
-    const State shown = state();
     card->setProperty("state", int(shown));
     if (shown == State::loading) {
         auto *spinner = new QLabel(u"⏳"_s, card);
@@ -432,8 +443,7 @@ void TodayScheduleCard::render()
         connect(head, &QPushButton::clicked, this, [this] { toggleExpanded(); });
         column->addWidget(head);
 
-        const QTime now = Clock::instance().now().time();
-        const ds::Bracket bracket = ds::bracketNow(m_entries, now.hour() * 60 + now.minute());
+        const ds::Bracket bracket = m_shownLook->bracket;
         m_shownBracket = bracket;
         if (bracket.lastEnded)
             column->addWidget(activityRow(m_entries.at(*bracket.lastEnded), u"הסתיים"_s, false, true, card));

@@ -58,6 +58,8 @@ private:
     // Whether the clock has moved what ended, runs now or comes next since
     // the card was drawn.
     bool clockMovedTheMarks() const;
+    // Builds the card's look afresh, unless it would show just what it
+    // shows already.
     void render();
     QWidget *activityRow(const QJsonObject &entry, const QString &label, bool highlight, bool dimmed, QWidget *parent);
     QWidget *ownerActions(QWidget *parent);
@@ -75,6 +77,19 @@ private:
     QString m_closedReasonType;
     // The marks the card shows.
     daily_schedule::Bracket m_shownBracket;
+    // What the card's look was built from.
+    struct Look {
+        State state = State::loading;
+        std::optional<QString> error;
+        QString closedReason;
+        QString closedReasonType;
+        QList<QJsonObject> entries;
+        daily_schedule::Bracket bracket;
+        bool expanded = false;
+        bool ownerActions = false;
+        bool operator==(const Look &) const = default;
+    };
+    std::optional<Look> m_shownLook;
     ClockTimer *m_timer = nullptr;
     int m_loads = 0;
     QVBoxLayout *m_column = nullptr;

@@ -390,6 +390,41 @@ private Q_SLOTS:
         fx->clock.advance(std::chrono::minutes(60)); // 10:05: the next one runs
         const QPointer<QWidget> later = drawn();
         QVERIFY(later && !first);
+        // A change of the session that leaves the card as it is (the linked
+        // roles coming in) draws nothing again; one of its own look does.
+        Q_EMIT auth->changed();
+        QCOMPARE(drawn(), later);
+        card->toggleExpanded();
+        const QPointer<QWidget> expanded = drawn();
+        QVERIFY(expanded && !later);
+        QVERIFY(card->isExpanded());
+        Q_EMIT auth->changed();
+        QCOMPARE(drawn(), expanded);
+    }
+
+    // While a load runs, the card keeps its loading look through a change
+    // of the session and a load asked again, then shows the day it loaded.
+    void theLoadingCardStaysThroughASessionChange()
+    {
+        identity(UserType::owner);
+        server().enqueue(CannedReply::neverAnswer());
+        auto *card = new TodayScheduleCard(true, auth.get(), nullptr);
+        window->navigator->push(card, {u"card"_s});
+        QTRY_COMPARE(server().countFor(u"/schedule/daily"_s), 1);
+        const auto drawn = [card] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return QPointer<QWidget>(card->findChild<QWidget *>(u"TodayScheduleFrame"_s));
+        };
+        const QPointer<QWidget> loading = drawn();
+        QVERIFY(loading && card->findChild<QLabel *>(u"TodayScheduleLoading"_s));
+        Q_EMIT auth->changed();
+        QCOMPARE(drawn(), loading);
+        card->load();
+        QCOMPARE(drawn(), loading);
+        QTRY_COMPARE(card->state(), TodayScheduleCard::State::showing);
+        QVERIFY(drawn() && !loading);
+        QVERIFY(!card->findChild<QLabel *>(u"TodayScheduleLoading"_s));
+        QCOMPARE(card->loadCount(), 2);
     }
 
     void aParentWithoutChildrenWaits()
