@@ -119,15 +119,28 @@ class TstOwnerHomeScreen : public QObject {
     RecordingUiBridge bridge;
     OwnerHomeScreen *home = nullptr;
 
-    void showHome(int width)
+    void showHome(int width, int height = 800)
     {
         nav = std::make_unique<Navigator>();
         home = new OwnerHomeScreen(auth.get(), owner.get());
         nav->push(home, {u"home"_s});
-        nav->resize(width, 800);
+        nav->resize(width, height);
         nav->show();
         QVERIFY(QTest::qWaitForWindowExposed(nav.get()));
         QTRY_COMPARE(home->width(), width);
+    }
+    // A signed-in owner whose first loads run, the settings' reply held
+    // back `delayMs` (the home waits for it before it shows its data).
+    void preloadWithSettingsHeldBack(int delayMs)
+    {
+        fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
+        fx->server.enqueueFor(u"/owner/settings"_s,
+                              CannedReply::json(200, QJsonObject{{u"success"_s, true}}).delayed(delayMs));
+        AuthProvider::Identity id;
+        id.userType = UserType::owner;
+        id.token = u"tok"_s;
+        auth->setIdentity(id);
+        owner->preloadAllData();
     }
     void loadLayout(const QJsonObject &reply)
     {
@@ -295,14 +308,7 @@ private Q_SLOTS:
     // waits for its settings does not make them.
     void belowTheFirstScreenfulWaitsForTheHomesData()
     {
-        fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
-        fx->server.enqueueFor(u"/owner/settings"_s,
-                              CannedReply::json(200, QJsonObject{{u"success"_s, true}}).delayed(600));
-        AuthProvider::Identity id;
-        id.userType = UserType::owner;
-        id.token = u"tok"_s;
-        auth->setIdentity(id);
-        owner->preloadAllData();
+        preloadWithSettingsHeldBack(600);
         showHome(1000);
         OwnerDashboardTab *dash = home->dashboard();
         QTRY_VERIFY(dash->findChild<QWidget *>(u"OwnerDashboardPage"_s));
@@ -327,22 +333,10 @@ private Q_SLOTS:
     // their row still waits show in it once it is made.
     void theFirstColumnStopsAtTheScrollAreasHeight()
     {
-        fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
         fx->server.setApart(u"/owner/kpis"_s,
                             CannedReply::json(200, QJsonObject{{u"kpis"_s, QJsonObject{{u"attendance_rate"_s, 91}}}}));
-        fx->server.enqueueFor(u"/owner/settings"_s,
-                              CannedReply::json(200, QJsonObject{{u"success"_s, true}}).delayed(1500));
-        AuthProvider::Identity id;
-        id.userType = UserType::owner;
-        id.token = u"tok"_s;
-        auth->setIdentity(id);
-        owner->preloadAllData();
-        nav = std::make_unique<Navigator>();
-        home = new OwnerHomeScreen(auth.get(), owner.get());
-        nav->push(home, {u"home"_s});
-        nav->resize(1000, 340);
-        nav->show();
-        QVERIFY(QTest::qWaitForWindowExposed(nav.get()));
+        preloadWithSettingsHeldBack(1500);
+        showHome(1000, 340);
         OwnerDashboardTab *dash = home->dashboard();
         auto *scroll = dash->findChild<QScrollArea *>(u"OwnerDashboardScroll"_s);
         QTRY_VERIFY(dash->kpis().has_value());
