@@ -44,6 +44,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
@@ -208,9 +210,11 @@ QWidget *OwnerDashboardTab::buildNormal()
                                FloatingButtonArea::kListRoom);
     column->setSpacing(AppTheme::Space::l);
     OwnerProvider *owner = m_home ? m_home->owner() : nullptr;
+    // The figures' row of this column, once it is made.
+    m_kpiSlot = nullptr;
 
     // The first column with data shown on screen is made down to the
-    // window's height before it is painted, and the rest right after; a
+    // scroll area's height before it is painted, and the rest right after; a
     // later one at once, so that it keeps its scroll place. Until the home
     // has shown its first data (its last first loads still coming in), and
     // while the rows of the column before still wait for that frame, a
@@ -219,7 +223,15 @@ QWidget *OwnerDashboardTab::buildNormal()
     const bool stillWaiting = !homeShown || (m_rows && m_rows->hasWaitingRows());
     const bool first = !m_builtNormal || (stillWaiting && m_scroll->verticalScrollBar()->value() == 0);
     auto *rows = new FirstScreenful(column, page);
-    rows->begin(first && m_scroll->isVisible());
+    // What the window shows around the scroll area (the bars, the banners)
+    // counts as standing above the column. Until the scroll area has been
+    // laid out, the column is made down to the window's height.
+    const bool defer = first && m_scroll->isVisible();
+    const QWidget *viewport = m_scroll->viewport();
+    const int around = defer && viewport->testAttribute(Qt::WA_Resized) && viewport->height() > 0
+        ? std::max(0, window()->height() - viewport->height())
+        : 0;
+    rows->begin(defer, around);
     m_builtNormal = true;
     rows->place([this] { return smartAlertsCard(); });
     rows->place([this, page] { return buildSettingsCard(page); });
@@ -569,13 +581,19 @@ QCoro::Task<> OwnerDashboardTab::loadKpis(QString token)
     else
         co_return;
     // A column on show with nothing else to take in has its figures' row
-    // filled in place; otherwise they are gathered with the holder's
+    // filled in place, or made with them when it still waits below the
+    // first screenful; otherwise they are gathered with the holder's
     // notifications into one rebuild, after the first loads when they
     // still run.
-    if (m_kpiSlot && !m_editMode && !m_rebuilds->pending())
-        fillKpiSlot();
-    else
-        scheduleRebuild();
+    if (!m_editMode && !m_rebuilds->pending()) {
+        if (m_kpiSlot) {
+            fillKpiSlot();
+            co_return;
+        }
+        if (m_rows && m_rows->parent() == m_scroll->widget() && m_rows->hasWaitingRows())
+            co_return;
+    }
+    scheduleRebuild();
 }
 
 void OwnerDashboardTab::cycleKpiPeriod()

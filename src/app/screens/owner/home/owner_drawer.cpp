@@ -262,6 +262,9 @@ void OwnerDrawer::rebuild()
     m_rows->begin(home && !home->firstDataShown());
     if (!home)
         return;
+    // A row shown on its own in a drawer on screen has the column lay out
+    // every row again: the rows made now are laid out once, after the last.
+    m_list->setEnabled(false);
     AuthProvider *auth = home->auth();
     OwnerProvider *owner = home->owner();
     const std::optional<QJsonObject> layout = owner ? owner->ownerUiLayoutEffective() : std::nullopt;
@@ -411,6 +414,9 @@ void OwnerDrawer::rebuild()
     m_rows->place([this] { return divider(); });
     m_rows->place([this] { return new DrawerAppVersionLine(m_content); });
     m_rows->end();
+    m_list->setEnabled(true);
+    if (m_content->isVisible())
+        m_list->activate();
 }
 
 void OwnerDrawer::followTab(OwnerDrawerItem *item, const QString &moduleId)

@@ -20,6 +20,7 @@
 #include "services/api/api_core.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
+#include "widgets/base/kpi_cards.h"
 #include "widgets/base/placeholder_page.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/navigator.h"
@@ -40,6 +41,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QtTest>
 
@@ -117,15 +119,28 @@ class TstOwnerHomeScreen : public QObject {
     RecordingUiBridge bridge;
     OwnerHomeScreen *home = nullptr;
 
-    void showHome(int width)
+    void showHome(int width, int height = 800)
     {
         nav = std::make_unique<Navigator>();
         home = new OwnerHomeScreen(auth.get(), owner.get());
         nav->push(home, {u"home"_s});
-        nav->resize(width, 800);
+        nav->resize(width, height);
         nav->show();
         QVERIFY(QTest::qWaitForWindowExposed(nav.get()));
         QTRY_COMPARE(home->width(), width);
+    }
+    // A signed-in owner whose first loads run, the settings' reply held
+    // back `delayMs` (the home waits for it before it shows its data).
+    void preloadWithSettingsHeldBack(int delayMs)
+    {
+        fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
+        fx->server.enqueueFor(u"/owner/settings"_s,
+                              CannedReply::json(200, QJsonObject{{u"success"_s, true}}).delayed(delayMs));
+        AuthProvider::Identity id;
+        id.userType = UserType::owner;
+        id.token = u"tok"_s;
+        auth->setIdentity(id);
+        owner->preloadAllData();
     }
     void loadLayout(const QJsonObject &reply)
     {
@@ -293,14 +308,7 @@ private Q_SLOTS:
     // waits for its settings does not make them.
     void belowTheFirstScreenfulWaitsForTheHomesData()
     {
-        fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
-        fx->server.enqueueFor(u"/owner/settings"_s,
-                              CannedReply::json(200, QJsonObject{{u"success"_s, true}}).delayed(600));
-        AuthProvider::Identity id;
-        id.userType = UserType::owner;
-        id.token = u"tok"_s;
-        auth->setIdentity(id);
-        owner->preloadAllData();
+        preloadWithSettingsHeldBack(600);
         showHome(1000);
         OwnerDashboardTab *dash = home->dashboard();
         QTRY_VERIFY(dash->findChild<QWidget *>(u"OwnerDashboardPage"_s));
@@ -316,6 +324,43 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(home->firstDataShown(), 5000);
         QCOMPARE(fx->server.countFor(u"/owner/settings"_s), 1);
         QTRY_VERIFY(dash->findChild<QWidget *>(u"DashboardTodayAttendance"_s));
+    }
+
+    // The column is made down to its scroll area's height before the home
+    // shows its data, not the window's: in a 340-px window the rows above
+    // the tiles take less than the window's height but more than the part
+    // the scroll area shows, so the tiles wait. Key figures that come while
+    // their row still waits show in it once it is made.
+    void theFirstColumnStopsAtTheScrollAreasHeight()
+    {
+        fx->server.setApart(u"/owner/kpis"_s,
+                            CannedReply::json(200, QJsonObject{{u"kpis"_s, QJsonObject{{u"attendance_rate"_s, 91}}}}));
+        preloadWithSettingsHeldBack(1500);
+        showHome(1000, 340);
+        OwnerDashboardTab *dash = home->dashboard();
+        auto *scroll = dash->findChild<QScrollArea *>(u"OwnerDashboardScroll"_s);
+        QTRY_VERIFY(dash->kpis().has_value());
+        QTRY_COMPARE(scroll->widget()->objectName(), u"OwnerDashboardPage"_s);
+        QCoreApplication::processEvents();
+        QVERIFY(!home->firstDataShown());
+        QWidget *page = scroll->widget();
+        // What the rows made ask for: a column made down to the window's
+        // height would have gone on.
+        int asked = 0;
+        for (int i = 0; i < page->layout()->count(); ++i)
+            if (QWidget *row = page->layout()->itemAt(i)->widget(); row && !row->isHidden())
+                asked += row->sizeHint().height() + page->layout()->spacing();
+        QVERIFY2(asked < nav->height(), qPrintable(QString::number(asked)));
+        QVERIFY(!page->findChild<QWidget *>(u"OwnerDashboardKpiSlot"_s));
+        QVERIFY(!page->findChild<QWidget *>(u"DashTile"_s));
+
+        // The settings' reply makes the column again; its rows below the
+        // first screenful come after the home's first data, the figures in
+        // their row.
+        QTRY_VERIFY_WITH_TIMEOUT(home->firstDataShown(), 5000);
+        QTRY_VERIFY(scroll->widget()->findChild<KpiCardsRow *>());
+        QVERIFY(scroll->widget()->findChild<QWidget *>(u"OwnerDashboardKpiSlot"_s)->isVisible());
+        QVERIFY(scroll->widget()->findChild<QWidget *>(u"DashTile"_s));
     }
 
     // A home made once the sign-in's preload has ended: the first frame
