@@ -27,6 +27,7 @@
 #include "widgets/base/flow_layout.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
+#include "widgets/base/wrapped_label.h"
 #include "widgets/frame/first_screenful.h"
 #include "widgets/frame/modal_card.h"
 #include "widgets/frame/navigator.h"
@@ -182,11 +183,10 @@ void EmployeeDashboardTab::build()
     auto *header = new QHBoxLayout;
     auto *headerTexts = new QVBoxLayout;
     headerTexts->setSpacing(2);
-    m_greeting = new QLabel(page);
+    m_greeting = new WrappedLabel(page);
     m_greeting->setObjectName(u"DashboardGreeting"_s);
     m_greeting->setProperty("textStyle", u"headlineMedium"_s);
     AppTheme::setStyle(m_greeting, u"font-weight: bold;"_s);
-    m_greeting->setWordWrap(true);
     m_daycareName = new QLabel(page);
     m_daycareName->setObjectName(u"DashboardDaycareName"_s);
     m_daycareName->setProperty("textStyle", u"titleMedium"_s);
@@ -228,8 +228,8 @@ void EmployeeDashboardTab::build()
         icon->setPixmap(appIcon(u"warning_2"_s, QColor(AppTheme::kWarningInk)).pixmap(22, 22));
         row->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
-        auto *line = new QLabel(u"שים לב: אם לא תדפיס כרטיס יציאה, המערכת תסמן יציאה אוטומטית"_s, m_autoClockOutBanner);
-        line->setWordWrap(true);
+        auto *line =
+            new WrappedLabel(u"שים לב: אם לא תדפיס כרטיס יציאה, המערכת תסמן יציאה אוטומטית"_s, m_autoClockOutBanner);
         m_plannedEndLine = new QLabel(m_autoClockOutBanner);
         m_plannedEndLine->setObjectName(u"PlannedEndLine"_s);
         AppTheme::setStyle(m_plannedEndLine, u"font-weight: 600;"_s);
@@ -253,8 +253,7 @@ void EmployeeDashboardTab::build()
         m_frameLine = new QLabel(frameCard);
         m_frameLine->setObjectName(u"WorkHoursFrameLine"_s);
         frameColumn->addWidget(m_frameLine);
-        auto *note = new QLabel(u"שעות מוגדרות ע״י המנהלת. דיווח מחוץ לשעות אלו לא ייספר."_s, frameCard);
-        note->setWordWrap(true);
+        auto *note = new WrappedLabel(u"שעות מוגדרות ע״י המנהלת. דיווח מחוץ לשעות אלו לא ייספר."_s, frameCard);
         note->setProperty("textStyle", u"bodySmall"_s);
         AppTheme::setStyle(note, u"color: @secondaryText;"_s);
         frameColumn->addWidget(note);

@@ -5,6 +5,7 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
+#include "widgets/base/wrapped_label.h"
 #include "widgets/frame/bottom_sheet.h"
 
 #include <QHBoxLayout>
@@ -75,8 +76,8 @@ EmployeeWeekStrip::EmployeeWeekStrip(const EmployeeClockState *state, QWidget *p
     auto *title = new QLabel(u"השבוע — משבצות ונוכחות"_s, this);
     title->setProperty("textStyle", u"titleMedium"_s);
     AppTheme::setStyle(title, u"font-weight: bold;"_s);
-    auto *legend = new QLabel(u"ירוק: דווחה נוכחות · אדום: לא דווחה כניסה (היום/עבר) · צהוב: משבצת עתידית"_s, this);
-    legend->setWordWrap(true);
+    auto *legend =
+        new WrappedLabel(u"ירוק: דווחה נוכחות · אדום: לא דווחה כניסה (היום/עבר) · צהוב: משבצת עתידית"_s, this);
     legend->setProperty("textStyle", u"bodySmall"_s);
     AppTheme::setStyle(legend, u"color: @secondaryText;"_s);
     column->addWidget(title);
@@ -170,10 +171,9 @@ void EmployeeWeekStrip::makeDays(const QDate &sunday)
         auto *number = new QLabel(QString::number(day.day()), box);
         number->setObjectName(u"WeekDayNumber"_s);
         number->setAlignment(Qt::AlignCenter);
-        auto *snippet = new QLabel(box);
+        QLabel *snippet = new WrappedLabel(box);
         snippet->setObjectName(u"WeekDaySnippet"_s);
         snippet->setAlignment(Qt::AlignCenter);
-        snippet->setWordWrap(true);
         snippet->setMaximumHeight(snippet->fontMetrics().lineSpacing() * 2 + 2);
         snippet->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         for (QLabel *label : {number, snippet}) {
