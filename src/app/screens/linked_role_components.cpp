@@ -10,6 +10,7 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/network_image_cache.h"
 #include "widgets/base/person_avatar.h"
+#include "widgets/base/wrapped_label.h"
 #include "widgets/frame/drawer_branded_header.h"
 
 #include <QHBoxLayout>
@@ -236,13 +237,12 @@ LinkedRoleTile::LinkedRoleTile(UserType role, const std::optional<QString> &phot
 
     auto *lines = new QVBoxLayout;
     lines->setSpacing(2);
-    auto *titleLabel = new QLabel(title, this);
+    // A narrow window wraps the title rather than growing wider.
+    auto *titleLabel = new WrappedLabel(title, this);
     titleLabel->setObjectName(u"linkedRoleTileTitle"_s);
     QFont bold = titleLabel->font();
     bold.setBold(true);
     titleLabel->setFont(bold);
-    // A narrow window wraps the title rather than growing wider.
-    titleLabel->setWordWrap(true);
     lines->addWidget(titleLabel);
     auto *sub = new ShadowedText(subtitle, 2, false, QColor(AppTheme::kSecondaryText), 12, this);
     sub->setShadowColor(Qt::transparent);

@@ -5,6 +5,7 @@
 #include "theme/theme.h"
 #include "widgets/base/flow_layout.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/base/wrapped_label.h"
 #include "widgets/frame/dismissible_modal_card.h"
 #include "widgets/frame/navigator.h"
 
@@ -41,9 +42,8 @@ DaycareAllergiesSummaryCard::DaycareAllergiesSummaryCard(QList<Child> children, 
     auto *icon = new QLabel(this);
     icon->setPixmap(appIcon(u"warning_2"_s, QColor::fromRgb(AppTheme::kAllergyText)).pixmap(20, 20));
     headingRow->addWidget(icon, 0, Qt::AlignTop);
-    auto *heading = new QLabel(u"סוגי אלרגיות בגן (לפי רישום) — לחיצה לרשימת ילדים"_s, this);
+    auto *heading = new WrappedLabel(u"סוגי אלרגיות בגן (לפי רישום) — לחיצה לרשימת ילדים"_s, this);
     heading->setObjectName(u"AllergiesSummaryHeading"_s);
-    heading->setWordWrap(true);
     AppTheme::setStyle(heading, u"color: @allergyText; font-weight: bold; font-size: @fs(13);"_s);
     headingRow->addWidget(heading, 1);
     column->addLayout(headingRow);

@@ -9,6 +9,7 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/tap_frame.h"
+#include "widgets/base/wrapped_label.h"
 #include "widgets/page/page_parts.h"
 
 #include <QGridLayout>
@@ -133,9 +134,8 @@ void ClassRatiosList::rebuild()
                                 QColor::fromRgba(shortage ? AppTheme::kDanger : AppTheme::kSuccessGreen))
                             .pixmap(16, 16));
         layout->addWidget(icon);
-        auto *label = new QLabel(morning_board::classLine(cls), line);
+        auto *label = new WrappedLabel(morning_board::classLine(cls), line);
         label->setObjectName(u"MorningBoardClassText"_s);
-        label->setWordWrap(true);
         AppTheme::setStyle(label,
                            shortage ? u"color: @boardShortText; font-size: @fs(13);"_s
                                     : u"color: @boardOkText; font-size: @fs(13);"_s);

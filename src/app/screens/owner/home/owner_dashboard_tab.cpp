@@ -24,6 +24,7 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/tap_frame.h"
+#include "widgets/base/wrapped_label.h"
 #include "widgets/frame/first_screenful.h"
 #include "widgets/media/daycare_allergies_summary_card.h"
 #include "widgets/page/page_parts.h"
@@ -734,8 +735,7 @@ QWidget *OwnerDashboardTab::buildEditBanner(QWidget *parent)
     auto *icon = new QLabel(banner);
     icon->setPixmap(appIcon(u"drag_handle"_s, QColor::fromRgba(AppTheme::kMain)).pixmap(22, 22));
     row->addWidget(icon);
-    auto *text = new QLabel(u"מצב עריכה — גרור לשינוי סדר"_s, banner);
-    text->setWordWrap(true);
+    auto *text = new WrappedLabel(u"מצב עריכה — גרור לשינוי סדר"_s, banner);
     AppTheme::setStyle(text, u"color: @text; font-size: @fs(14); font-weight: 600;"_s);
     row->addWidget(text, 1);
     if (m_saving) {

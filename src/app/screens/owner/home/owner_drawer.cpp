@@ -11,6 +11,7 @@
 #include "theme/theme.h"
 #include "utils/friendly_error.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/base/wrapped_label.h"
 #include "widgets/frame/drawer_branded_header.h"
 #include "widgets/frame/first_screenful.h"
 #include "widgets/media/daycare_logo_upload.h"
@@ -31,8 +32,7 @@ namespace {
 
 QLabel *ownerDrawerCaption(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
+    auto *label = new WrappedLabel(text, parent);
     label->setProperty("textStyle", u"bodySmall"_s);
     AppTheme::setStyle(label, u"color: @muted; padding: 2px 16px;"_s);
     return label;

@@ -1,5 +1,6 @@
 #include "screens/owner/home/owner_logout_dialog.h"
 #include "theme/theme.h"
+#include "widgets/base/wrapped_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,8 +14,7 @@ namespace nuvela {
 OwnerLogoutDialog::OwnerLogoutDialog(QWidget *parent) : DismissibleModalCard(u"התנתקות"_s, QString(), parent)
 {
     setObjectName(u"OwnerLogoutDialog"_s);
-    auto *text = new QLabel(u"האם אתה בטוח שברצונך להתנתק?"_s, box());
-    text->setWordWrap(true);
+    auto *text = new WrappedLabel(u"האם אתה בטוח שברצונך להתנתק?"_s, box());
     body()->addWidget(text);
     m_cancel = new QPushButton(u"ביטול"_s, box());
     m_cancel->setObjectName(u"OwnerLogoutCancel"_s);

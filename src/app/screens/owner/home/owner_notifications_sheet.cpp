@@ -7,6 +7,7 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/screen_a11y.h"
+#include "widgets/base/wrapped_label.h"
 #include "widgets/frame/navigator.h"
 
 #include <QHBoxLayout>
@@ -84,9 +85,8 @@ OwnerNotificationsSheet::OwnerNotificationsSheet(OwnerProvider *owner, QWidget *
     header->addWidget(m_refresh);
     column->addLayout(header);
 
-    m_errorLabel = new QLabel(m_panel);
+    m_errorLabel = new WrappedLabel(m_panel);
     m_errorLabel->setObjectName(u"OwnerNotificationsError"_s);
-    m_errorLabel->setWordWrap(true);
     AppTheme::setStyle(m_errorLabel, u"color: @errorStrong;"_s);
     m_errorLabel->hide();
     column->addWidget(m_errorLabel);
@@ -113,10 +113,9 @@ OwnerNotificationsSheet::OwnerNotificationsSheet(OwnerProvider *owner, QWidget *
     scroll->setWidget(m_listHost);
     m_area->addWidget(scroll);
 
-    m_empty = new QLabel(u"אין רשומות בהיסטוריית התראות (Push)."_s, m_area);
+    m_empty = new WrappedLabel(u"אין רשומות בהיסטוריית התראות (Push)."_s, m_area);
     m_empty->setObjectName(u"OwnerNotificationsEmpty"_s);
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setWordWrap(true);
     AppTheme::setStyle(m_empty, u"color: @muted;"_s);
     m_area->addWidget(m_empty);
     column->addWidget(m_area, 1);
@@ -215,16 +214,14 @@ QWidget *OwnerNotificationsSheet::buildRow(const QJsonObject &entry)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *title = new QLabel(security_ui::directed(view.title), card);
+    auto *title = new WrappedLabel(security_ui::directed(view.title), card);
     title->setObjectName(u"OwnerNotificationTitle"_s);
-    title->setWordWrap(true);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     texts->addWidget(title);
-    auto *body = new QLabel(security_ui::directed(view.body), card);
+    auto *body = new WrappedLabel(security_ui::directed(view.body), card);
     body->setObjectName(u"OwnerNotificationBody"_s);
-    body->setWordWrap(true);
     texts->addWidget(body);
     if (!view.details.isEmpty()) {
         // Details that begin with a Latin word still read from the start side.

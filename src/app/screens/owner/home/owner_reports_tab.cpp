@@ -3,6 +3,7 @@
 #include "screens/owner/home/owner_home_screen.h"
 #include "theme/theme.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/base/wrapped_label.h"
 #include "widgets/shell/floating_button_area.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -55,15 +56,13 @@ ReportLinkCard::ReportLinkCard(const Options &options, std::function<void()> onT
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(AppTheme::Space::xxs);
-    auto *title = new QLabel(options.title, this);
+    auto *title = new WrappedLabel(options.title, this);
     title->setObjectName(u"ReportLinkTitle"_s);
-    title->setWordWrap(true);
     AppTheme::setStyle(title,
                        options.raised ? u"color: @text; font-size: @fs(15); font-weight: 600;"_s
                                       : u"color: @text; font-size: @fs(15); font-weight: bold;"_s);
-    auto *subtitle = new QLabel(options.subtitle, this);
+    auto *subtitle = new WrappedLabel(options.subtitle, this);
     subtitle->setObjectName(u"ReportLinkSubtitle"_s);
-    subtitle->setWordWrap(true);
     AppTheme::setStyle(subtitle,
                        options.raised ? u"color: @secondaryText; font-size: @fs(12);"_s
                                       : u"color: @secondaryText; font-size: @fs(13);"_s);

@@ -8,6 +8,7 @@
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/base/wrapped_label.h"
 #include "widgets/page/page_parts.h"
 
 #include <QHBoxLayout>
@@ -181,9 +182,8 @@ void OwnerTodayAttendanceCard::refresh()
         line->setFrameShape(QFrame::HLine);
         AppTheme::setStyle(line, u"color: @divider;"_s);
         m_column->addWidget(line);
-        auto *hint = new QLabel(u"פירוט כמו בלשונית «נוכחות» — אותה רשימה וחיפוש"_s, this);
+        auto *hint = new WrappedLabel(u"פירוט כמו בלשונית «נוכחות» — אותה רשימה וחיפוש"_s, this);
         hint->setObjectName(u"TodayAttendanceHint"_s);
-        hint->setWordWrap(true);
         AppTheme::setStyle(hint, u"color: @secondaryText; font-size: @fs(12);"_s);
         m_column->addWidget(hint);
         auto *frame = new QFrame(this);

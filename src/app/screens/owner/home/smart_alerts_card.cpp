@@ -5,6 +5,7 @@
 #include "services/api_service.h"
 #include "theme/theme.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/base/wrapped_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -147,14 +148,12 @@ QWidget *SmartAlertsCard::buildAlertTile(const smart_alerts::Alert &alert, QWidg
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(AppTheme::Space::xxs);
-    auto *title = new QLabel(alert.title, tile);
+    auto *title = new WrappedLabel(alert.title, tile);
     title->setObjectName(u"SmartAlertTitle"_s);
-    title->setWordWrap(true);
     AppTheme::setStyle(title, u"color: @text; font-size: @fs(14); font-weight: bold;"_s);
     texts->addWidget(title);
-    auto *message = new QLabel(alert.message, tile);
+    auto *message = new WrappedLabel(alert.message, tile);
     message->setObjectName(u"SmartAlertMessage"_s);
-    message->setWordWrap(true);
     AppTheme::setStyle(message, u"color: @secondaryText; font-size: @fs(13);"_s);
     texts->addWidget(message);
     row->addLayout(texts, 1);

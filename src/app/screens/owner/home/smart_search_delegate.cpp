@@ -12,6 +12,7 @@
 #include "utils/log_categories.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
+#include "widgets/base/wrapped_label.h"
 #include "widgets/frame/navigator.h"
 
 #include <QHBoxLayout>
@@ -208,10 +209,9 @@ void SmartSearchDelegate::rebuild()
         icon->setAlignment(Qt::AlignCenter);
         icon->setPixmap(appIcon(u"search"_s, QColor::fromRgb(AppTheme::kPlaceholderIcon)).pixmap(64, 64));
         m_list->addWidget(icon);
-        auto *text = new QLabel(plan.emptyText, m_results);
+        auto *text = new WrappedLabel(plan.emptyText, m_results);
         text->setObjectName(u"SmartSearchEmpty"_s);
         text->setAlignment(Qt::AlignCenter);
-        text->setWordWrap(true);
         AppTheme::setStyle(text, u"color: @muted; font-size: @fs(15); padding: 12px;"_s);
         m_list->addWidget(text);
         m_list->addStretch(2);

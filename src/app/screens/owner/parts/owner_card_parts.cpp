@@ -2,6 +2,7 @@
 
 #include "theme/theme.h"
 #include "widgets/base/layout_icons.h"
+#include "widgets/base/wrapped_label.h"
 #include "widgets/frame/nuvela_app_bar.h"
 
 #include <QFrame>
@@ -43,10 +44,9 @@ QToolButton *menuButton(NuvelaAppBar *bar, const QString &name, const QString &a
 
 QLabel *errorLabel(const QString &name, const QString &text, const QString &extraStyle)
 {
-    auto *label = new QLabel(text);
+    auto *label = new WrappedLabel(text);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
     AppTheme::setStyle(label, u"color: @destructive; font-size: @fs(15);"_s + extraStyle);
     return label;
 }
