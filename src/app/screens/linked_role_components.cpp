@@ -7,10 +7,10 @@
 #include "providers/auth_provider.h"
 #include "screens/linked_role_modes.h"
 #include "utils/errors.h"
+#include "widgets/base/labels/wrapped_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/network_image_cache.h"
 #include "widgets/base/person_avatar.h"
-#include "widgets/base/wrapped_label.h"
 #include "widgets/frame/drawer_branded_header.h"
 
 #include <QHBoxLayout>

@@ -6,7 +6,7 @@
 
 #include "theme/theme.h"
 #include "utils/bidi_text.h"
-#include "widgets/base/elided_label.h"
+#include "widgets/base/labels/elided_label.h"
 
 #include "support/test_main.h"
 

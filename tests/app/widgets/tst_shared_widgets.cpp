@@ -2,7 +2,7 @@
 #include "support/test_main.h"
 #include "widgets/base/custom_button.h"
 #include "widgets/base/deferred_rebuild.h"
-#include "widgets/base/elided_label.h"
+#include "widgets/base/labels/elided_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/network_image_cache.h"
 #include "widgets/base/person_avatar.h"

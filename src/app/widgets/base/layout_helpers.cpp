@@ -1,7 +1,7 @@
 #include "widgets/base/layout_helpers.h"
 
 #include "theme/theme.h"
-#include "widgets/base/wrapped_label.h"
+#include "widgets/base/labels/wrapped_label.h"
 
 #include <QLabel>
 

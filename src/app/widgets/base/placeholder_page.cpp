@@ -1,7 +1,7 @@
 #include "widgets/base/placeholder_page.h"
 
+#include "widgets/base/labels/wrapped_label.h"
 #include "widgets/base/screen_a11y.h"
-#include "widgets/base/wrapped_label.h"
 #include "widgets/frame/nuvela_app_bar.h"
 
 #include <QLabel>

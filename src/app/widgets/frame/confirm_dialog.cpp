@@ -2,7 +2,7 @@
 
 #include "theme/direction.h"
 #include "theme/theme.h"
-#include "widgets/base/wrapped_label.h"
+#include "widgets/base/labels/wrapped_label.h"
 #include "widgets/frame/navigator.h"
 
 #include <QHBoxLayout>

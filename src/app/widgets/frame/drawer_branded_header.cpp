@@ -3,7 +3,7 @@
 #include "services/shell/app_version.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
-#include "widgets/base/elided_label.h"
+#include "widgets/base/labels/elided_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/network_image_cache.h"
 #include "widgets/base/person_avatar.h"

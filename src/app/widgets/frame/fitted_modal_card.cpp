@@ -1,6 +1,6 @@
 #include "widgets/frame/fitted_modal_card.h"
 
-#include "widgets/base/wrapped_label.h"
+#include "widgets/base/labels/wrapped_label.h"
 #include "widgets/frame/navigator.h"
 
 #include <QHBoxLayout>

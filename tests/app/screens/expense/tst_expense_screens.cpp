@@ -13,7 +13,7 @@
 #include "screens/expense/expenses_list_screen.h"
 #include "screens/expense/receipt_camera_screen.h"
 #include "utils/json_readers.h"
-#include "widgets/base/elided_label.h"
+#include "widgets/base/labels/elided_label.h"
 #include "widgets/base/sheet_list_row.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/confirm_dialog.h"

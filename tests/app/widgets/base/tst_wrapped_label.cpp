@@ -3,7 +3,7 @@
 // measured with changes (text, font, style sheet, margins, bounds).
 
 #include "support/test_main.h"
-#include "widgets/base/wrapped_label.h"
+#include "widgets/base/labels/wrapped_label.h"
 
 #include <QLabel>
 #include <QtTest>

@@ -10,7 +10,7 @@
 #include "utils/errors.h"
 #include "utils/friendly_error.h"
 #include "utils/time_limit.h"
-#include "widgets/base/elided_label.h"
+#include "widgets/base/labels/elided_label.h"
 #include "widgets/base/layout_helpers.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"

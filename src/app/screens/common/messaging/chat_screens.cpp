@@ -12,7 +12,7 @@
 #include "utils/errors.h"
 #include "utils/friendly_error.h"
 #include "utils/json_readers.h"
-#include "widgets/base/elided_label.h"
+#include "widgets/base/labels/elided_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/person_avatar.h"
 #include "widgets/base/progress_ring.h"

@@ -7,7 +7,7 @@
 #include "services/api_service.h"
 #include "services/staff/staff_children_rules.h"
 #include "theme/theme.h"
-#include "widgets/base/elided_label.h"
+#include "widgets/base/labels/elided_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/photo_tile.h"
 #include "widgets/base/screen_a11y.h"

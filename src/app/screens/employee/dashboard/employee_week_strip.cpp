@@ -5,7 +5,7 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
-#include "widgets/base/wrapped_label.h"
+#include "widgets/base/labels/wrapped_label.h"
 #include "widgets/frame/bottom_sheet.h"
 
 #include <QHBoxLayout>

@@ -10,7 +10,7 @@
 #include "utils/friendly_error.h"
 #include "utils/json_readers.h"
 #include "utils/log_categories.h"
-#include "widgets/base/elided_label.h"
+#include "widgets/base/labels/elided_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/calendars/vacation_day_banner.h"

@@ -5,11 +5,11 @@
 #include "services/api_service.h"
 #include "services/owner/owner_day_cards_rules.h"
 #include "theme/theme.h"
-#include "widgets/base/elided_label.h"
+#include "widgets/base/labels/elided_label.h"
+#include "widgets/base/labels/wrapped_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/tap_frame.h"
-#include "widgets/base/wrapped_label.h"
 #include "widgets/page/page_parts.h"
 
 #include <QGridLayout>

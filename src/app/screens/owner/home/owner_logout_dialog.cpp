@@ -1,6 +1,6 @@
 #include "screens/owner/home/owner_logout_dialog.h"
 #include "theme/theme.h"
-#include "widgets/base/wrapped_label.h"
+#include "widgets/base/labels/wrapped_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,10 +4,10 @@
 #include "screens/security/security_ui.h"
 #include "services/owner/owner_home_rules.h"
 #include "theme/theme.h"
+#include "widgets/base/labels/wrapped_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/screen_a11y.h"
-#include "widgets/base/wrapped_label.h"
 #include "widgets/frame/navigator.h"
 
 #include <QHBoxLayout>

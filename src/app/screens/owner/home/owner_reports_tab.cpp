@@ -2,8 +2,8 @@
 
 #include "screens/owner/home/owner_home_screen.h"
 #include "theme/theme.h"
+#include "widgets/base/labels/wrapped_label.h"
 #include "widgets/base/layout_icons.h"
-#include "widgets/base/wrapped_label.h"
 #include "widgets/shell/floating_button_area.h"
 
 #include <QGraphicsDropShadowEffect>

@@ -4,8 +4,8 @@
 #include "providers/auth_provider.h"
 #include "services/api_service.h"
 #include "theme/theme.h"
+#include "widgets/base/labels/wrapped_label.h"
 #include "widgets/base/layout_icons.h"
-#include "widgets/base/wrapped_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

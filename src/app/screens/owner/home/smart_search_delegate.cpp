@@ -10,9 +10,9 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/log_categories.h"
+#include "widgets/base/labels/wrapped_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
-#include "widgets/base/wrapped_label.h"
 #include "widgets/frame/navigator.h"
 
 #include <QHBoxLayout>

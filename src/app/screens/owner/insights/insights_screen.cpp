@@ -7,7 +7,7 @@
 #include "theme/theme.h"
 #include "utils/errors.h"
 #include "utils/friendly_error.h"
-#include "widgets/base/elided_label.h"
+#include "widgets/base/labels/elided_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/nuvela_app_bar.h"

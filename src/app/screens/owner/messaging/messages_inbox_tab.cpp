@@ -4,7 +4,7 @@
 #include "services/messaging/inbox_rules.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
-#include "widgets/base/elided_label.h"
+#include "widgets/base/labels/elided_label.h"
 #include "widgets/base/layout_helpers.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/tap_frame.h"

@@ -4,9 +4,9 @@
 #include "providers/children_provider.h"
 #include "services/api_service.h"
 #include "theme/theme.h"
-#include "widgets/base/elided_label.h"
+#include "widgets/base/labels/elided_label.h"
+#include "widgets/base/labels/wrapped_label.h"
 #include "widgets/base/layout_icons.h"
-#include "widgets/base/wrapped_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

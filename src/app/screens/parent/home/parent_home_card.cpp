@@ -6,8 +6,8 @@
 #include "services/shell/app_lifecycle.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
+#include "widgets/base/labels/wrapped_label.h"
 #include "widgets/base/layout_icons.h"
-#include "widgets/base/wrapped_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

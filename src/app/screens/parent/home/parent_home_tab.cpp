@@ -26,9 +26,9 @@
 #include "utils/clock.h"
 #include "utils/errors.h"
 #include "utils/friendly_error.h"
+#include "widgets/base/labels/wrapped_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/person_avatar.h"
-#include "widgets/base/wrapped_label.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/first_screenful.h"
 

@@ -1,6 +1,6 @@
 #include "screens/parent/home/parent_menu_card.h"
 #include "screens/parent/home/parent_pages.h"
-#include "widgets/base/wrapped_label.h"
+#include "widgets/base/labels/wrapped_label.h"
 
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"

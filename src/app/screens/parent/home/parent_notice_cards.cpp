@@ -6,10 +6,10 @@
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/json_readers.h"
-#include "widgets/base/elided_label.h"
 #include "widgets/base/flow_layout.h"
+#include "widgets/base/labels/elided_label.h"
+#include "widgets/base/labels/wrapped_label.h"
 #include "widgets/base/layout_icons.h"
-#include "widgets/base/wrapped_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -10,7 +10,7 @@
 #include "utils/clock.h"
 #include "utils/errors.h"
 #include "utils/friendly_error.h"
-#include "widgets/base/elided_label.h"
+#include "widgets/base/labels/elided_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/network_image_cache.h"
 #include "widgets/frame/bottom_sheet.h"

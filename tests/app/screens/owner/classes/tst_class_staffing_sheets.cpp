@@ -13,7 +13,7 @@
 #include "services/api/api_core.h"
 #include "theme/theme.h"
 #include "widgets/base/custom_button.h"
-#include "widgets/base/elided_label.h"
+#include "widgets/base/labels/elided_label.h"
 #include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/pickers/time_picker_dialog.h"

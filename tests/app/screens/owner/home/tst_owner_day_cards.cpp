@@ -5,7 +5,7 @@
 #include "providers/auth_provider.h"
 #include "screens/owner/home/morning_board.h"
 #include "screens/owner/home/smart_alerts_card.h"
-#include "widgets/base/elided_label.h"
+#include "widgets/base/labels/elided_label.h"
 
 #include "support/auth_test_fixture.h"
 #include "support/screenshot.h"

@@ -8,7 +8,7 @@
 // box they were taken with: any difference measures again, and a style
 // change drops them. Style it like any QLabel.
 
-#include "widgets/base/last_widths.h"
+#include "widgets/base/labels/last_widths.h"
 
 #include <QLabel>
 #include <QPixmap>

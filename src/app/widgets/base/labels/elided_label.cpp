@@ -1,4 +1,4 @@
-#include "widgets/base/elided_label.h"
+#include "widgets/base/labels/elided_label.h"
 
 #include <QEvent>
 #include <QPainter>

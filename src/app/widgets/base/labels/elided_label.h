@@ -4,7 +4,7 @@
 // fit: names on cards, notes in small boxes. Style it like a QLabel (colour
 // and font through the style sheet or the palette).
 
-#include "widgets/base/last_widths.h"
+#include "widgets/base/labels/last_widths.h"
 
 #include <QFont>
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "widgets/base/wrapped_label.h"
+#include "widgets/base/labels/wrapped_label.h"
 
 #include <QEvent>
 
