@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoro/QCoroTask>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -55,10 +56,36 @@ protected:
             painter.setBrush(QColor(0, 0, 0, 40));
             painter.drawEllipse(QRectF(rect()));
         }
-        painter.setPen(Qt::white);
-        painter.setFont(AppTheme::font(24, QFont::Normal));
-        painter.drawText(rect(), Qt::AlignCenter, u"✨"_s);
+        painter.drawImage(QPointF(0, 0), sparkle());
     }
+
+private:
+    // The "✨", drawn once on a clear picture of the circle's size: its
+    // colour glyph lands on the gradient the same as when drawn there, and
+    // the repaints under the page's changes skip laying out the emoji again.
+    const QImage &sparkle()
+    {
+        const QFont font = AppTheme::font(24, QFont::Normal);
+        const qreal ratio = devicePixelRatioF();
+        if (m_sparkle.isNull() || m_sparkleFont != font || m_sparkle.devicePixelRatio() != ratio
+            || m_sparkle.deviceIndependentSize() != QSizeF(size())) {
+            QImage image((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::white);
+            painter.setFont(font);
+            painter.drawText(rect(), Qt::AlignCenter, u"✨"_s);
+            painter.end();
+            m_sparkle = std::move(image);
+            m_sparkleFont = font;
+        }
+        return m_sparkle;
+    }
+
+    QImage m_sparkle;
+    QFont m_sparkleFont;
 };
 
 // The small close badge: black at 70 %, a white rim and a white cross.

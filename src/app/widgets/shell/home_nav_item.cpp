@@ -97,8 +97,15 @@ void HomeNavItem::paintEvent(QPaintEvent *)
     painter.setFont(font);
     painter.setPen(color);
     const QRect textRect(int(box.left()) + 2, iconRect.bottom() + 4, int(box.width()) - 4, 16);
-    const QString text = painter.fontMetrics().elidedText(m_label, Qt::ElideRight, textRect.width());
-    painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, text);
+    // The strip repaints under every change of the page above it.
+    const int dpi = painter.device()->logicalDpiX();
+    if (m_elidedWidth != textRect.width() || m_elidedDpi != dpi || m_elidedFont != painter.font()) {
+        m_elided = painter.fontMetrics().elidedText(m_label, Qt::ElideRight, textRect.width());
+        m_elidedWidth = textRect.width();
+        m_elidedDpi = dpi;
+        m_elidedFont = painter.font();
+    }
+    painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, m_elided);
 }
 
 void HomeNavItem::mouseReleaseEvent(QMouseEvent *event)

@@ -6,6 +6,7 @@
 // plain icon and label in grey. Changes fade over 200 ms. The whole box is
 // the tap target.
 
+#include <QFont>
 #include <QIcon>
 #include <QPointer>
 #include <QWidget>
@@ -40,6 +41,12 @@ private:
     QString m_label;
     bool m_selected = false;
     qreal m_emphasis = 0; // 0 plain … 1 selected, animated
+    // The label as last fitted: its font, the screen's dots per inch, its
+    // width and the text drawn.
+    QFont m_elidedFont;
+    int m_elidedDpi = 0;
+    int m_elidedWidth = -1;
+    QString m_elided;
     QPointer<QVariantAnimation> m_animation;
 };
 

@@ -1,7 +1,7 @@
 // The assistant's floating button: its first place, the stored place it
 // restores, a drag that writes the preference and syncs the backend, the
-// close badge until the next mounting, and the tap that asks for the
-// assistant.
+// close badge until the next mounting, the circle's look, and the tap that
+// asks for the assistant.
 
 #include "widgets/shell/ai_assistant_fab.h"
 
@@ -10,9 +10,11 @@
 #include "support/test_main.h"
 
 #include "services/api/api_core.h"
+#include "theme/theme.h"
 
 #include <QAbstractButton>
 #include <QJsonDocument>
+#include <QPainter>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -111,6 +113,52 @@ private Q_SLOTS:
         fab->setMounted(false);
         fab->setMounted(true);
         QVERIFY(fab->wantsToShow());
+    }
+
+    // The circle keeps its "✨" as a picture; on the gradient it is the
+    // same, pixel for pixel, as the emoji drawn there, plain and pressed,
+    // and follows a change of the text size.
+    void circleLooksAsDrawnDirectly()
+    {
+        AiAssistantFab *fab = mountedFab();
+        QAbstractButton *circle = fab->button();
+        const auto drawn = [circle](bool down) {
+            QImage image(circle->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(0x33, 0x66, 0x99));
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QLinearGradient gradient(QPointF(0, 0), QPointF(circle->width(), circle->height()));
+            gradient.setColorAt(0, QColor(0xF5, 0x7C, 0x00));
+            gradient.setColorAt(1, QColor(0xD4, 0xA5, 0x74));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(gradient);
+            painter.drawEllipse(QRectF(circle->rect()));
+            if (down) {
+                painter.setBrush(QColor(0, 0, 0, 40));
+                painter.drawEllipse(QRectF(circle->rect()));
+            }
+            painter.setPen(Qt::white);
+            painter.setFont(AppTheme::font(24, QFont::Normal));
+            painter.drawText(circle->rect(), Qt::AlignCenter, u"✨"_s);
+            return image;
+        };
+        const auto painted = [circle] {
+            QImage image(circle->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(0x33, 0x66, 0x99));
+            circle->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        const double scale = AppTheme::currentTextScale();
+        QCOMPARE(painted(), drawn(false));
+        circle->setDown(true);
+        QCOMPARE(painted(), drawn(true));
+        circle->setDown(false);
+        AppTheme::apply(qApp, 1.3);
+        const QImage larger = painted();
+        QCOMPARE(larger, drawn(false));
+        AppTheme::apply(qApp, scale);
+        QVERIFY(painted() != larger);
+        QCOMPARE(painted(), drawn(false));
     }
 
     void tapAsksForTheAssistant()

@@ -262,6 +262,11 @@ void EmployeeDashboardTab::build()
     m_weekStrip = new EmployeeWeekStrip(m_clock, page);
     column->addWidget(m_weekStrip);
 
+    // The rows above are measured with what they show (texts, the banner
+    // shown only at work), not measured again once filled.
+    renderHeader();
+    renderClock();
+
     // Made in a window on screen, the sections below the first screenful
     // come once the page has been painted with the first data.
     m_rows = new FirstScreenful(column, page);
@@ -334,9 +339,7 @@ void EmployeeDashboardTab::build()
         page->update(0, 0, page->width(), 1);
     });
 
-    renderHeader();
     renderChips();
-    renderClock();
     renderCounts();
     renderActivity();
     renderLeave();

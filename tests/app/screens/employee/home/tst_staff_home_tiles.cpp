@@ -69,6 +69,20 @@ private Q_SLOTS:
         QVERIFY(item.isSelected());
         QVERIFY(!item.grab().isNull());
     }
+
+    // The label fitted at one width is fitted again at another: after a
+    // resize the entry looks as one made at that width.
+    void navItemLabelFollowsItsWidth()
+    {
+        const QString label = u"תווית ארוכה מאוד שלא נכנסת ברוחב של הפריט"_s;
+        HomeNavItem resized(QIcon(), QIcon(), label, false);
+        for (const int width : {50, 300, 90}) {
+            resized.resize(width, 60);
+            HomeNavItem fresh(QIcon(), QIcon(), label, false);
+            fresh.resize(width, 60);
+            QCOMPARE(resized.grab().toImage(), fresh.grab().toImage());
+        }
+    }
 };
 
 NUVELA_TEST_MAIN(TestStaffHomeTiles)
