@@ -151,12 +151,25 @@ private Q_SLOTS:
         const QJsonArray december = get(u"/gallery?month=2026-12"_s, owner()).value(u"photos"_s).toArray();
         QVERIFY(ids(december).contains(reply.json().value(u"gallery_id"_s).toInteger()));
 
-        const QList<QPair<QByteArray, QByteArray>> bad{
+        QList<QPair<QByteArray, QByteArray>> bad{
             {part("photo", "not a picture", "a.png") + part("photo_date", "2026-12-01"), "invalid_image"},
             {part("photo", kPng, "a.png") + part("photo_date", "01/12/2026"), "rest_invalid_param"},
             {part("photo", kPng, "a.png") + part("photo_date", "2026-12-01") + part("faces", "[{\"x\":1}]"),
              "invalid_faces"},
             {part("photo_date", "2026-12-01"), "rest_missing_callback_param"}};
+        // Each box needs whole-number edges, a positive size and a
+        // confidence from 0 to 1; the part is a list of at most 100 boxes.
+        QByteArray hundredAndOne = "[";
+        for (int i = 0; i <= 100; ++i)
+            hundredAndOne += R"({"x":1,"y":1,"w":1,"h":1,"confidence":1},)";
+        hundredAndOne.back() = ']';
+        for (const QByteArray &faces : {QByteArray(R"([{"x":1.5,"y":0,"w":3,"h":3,"confidence":0.5}])"),
+                                        QByteArray(R"([{"x":1,"y":0,"w":0,"h":3,"confidence":0.5}])"),
+                                        QByteArray(R"([{"x":1,"y":0,"w":3,"h":3,"confidence":1.01}])"),
+                                        QByteArray(R"([{"x":1,"y":0,"w":3,"h":3,"confidence":"0.5"}])"),
+                                        QByteArray(R"({"x":1,"y":0,"w":3,"h":3,"confidence":0.5})"), hundredAndOne})
+            bad.append({part("photo", kPng, "a.png") + part("photo_date", "2026-12-01") + part("faces", faces),
+                        "invalid_faces"});
         for (const auto &[form, code] : bad) {
             const BackendReply refused = upload(form, owner());
             QCOMPARE(refused.status, 400);

@@ -171,8 +171,29 @@ qint64 boundedInteger(const QJsonObject &body, const QString &key, qint64 low, q
     return value.toInteger();
 }
 
-// The `faces` part: a JSON array of boxes with whole-number edges and a
-// confidence between 0 and 1; anything else is refused.
+QString formText(const RouteRequest &request, const QByteArray &field)
+{
+    const std::optional<FormFile> part = formFile(request, field);
+    return part ? QString::fromUtf8(part->data).trimmed() : QString();
+}
+
+QString randomName(const QString &kind)
+{
+    QString out;
+    for (int i = 0; i < 12; ++i)
+        out += QString::number(QRandomGenerator::system()->bounded(256), 16).rightJustified(2, u'0');
+    return out + u'.' + kind;
+}
+
+QString contentTypeOf(const QString &kind)
+{
+    if (kind == u"jpg"_s)
+        return u"image/jpeg"_s;
+    return u"image/"_s + kind;
+}
+
+} // namespace
+
 QJsonArray readFaces(const QByteArray &text)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(text);
@@ -200,29 +221,6 @@ QJsonArray readFaces(const QByteArray &text)
     }
     return out;
 }
-
-QString formText(const RouteRequest &request, const QByteArray &field)
-{
-    const std::optional<FormFile> part = formFile(request, field);
-    return part ? QString::fromUtf8(part->data).trimmed() : QString();
-}
-
-QString randomName(const QString &kind)
-{
-    QString out;
-    for (int i = 0; i < 12; ++i)
-        out += QString::number(QRandomGenerator::system()->bounded(256), 16).rightJustified(2, u'0');
-    return out + u'.' + kind;
-}
-
-QString contentTypeOf(const QString &kind)
-{
-    if (kind == u"jpg"_s)
-        return u"image/jpeg"_s;
-    return u"image/"_s + kind;
-}
-
-} // namespace
 
 RouteReply childPhotos(RouteRequest &request, Backend &backend)
 {

@@ -2,6 +2,9 @@
 
 #include "core/route_table.h"
 
+#include <QByteArray>
+#include <QJsonArray>
+
 // The owner's side of the daycare gallery: one child's photos, deleting a
 // photo, uploads with the face boxes found on the owner's device, the
 // gallery settings (face engine, weekly digest), sharing a month with the
@@ -16,6 +19,11 @@ namespace nuvela::backend::owner_gallery {
 RouteReply childPhotos(RouteRequest &request, Backend &backend);
 // DELETE /owner/gallery/{id}.
 RouteReply remove(RouteRequest &request, Backend &backend);
+// The `faces` part of an upload: a JSON array of at most 100 boxes, each
+// kept as its whole-number edges `x`, `y`, `w`, `h` (a positive width and
+// height) and a `confidence` from 0 to 1, and nothing else of it. Anything
+// else refuses the whole part: 400 `invalid_faces`.
+QJsonArray readFaces(const QByteArray &text);
 // POST /gallery/upload: the multipart parts `photo`, `title`, `photo_date`
 // and `faces` (a JSON array of boxes).
 RouteReply upload(RouteRequest &request, Backend &backend);
