@@ -4,8 +4,10 @@
 
 #include <dlfcn.h>
 
+#include <array>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -25,7 +27,12 @@ struct Fontconfig {
     FcLangResult (*hasLang)(const FcLangSet *, const FcChar8 *) = nullptr;
     FcResult (*getString)(const FcPattern *, const char *, int, FcChar8 **) = nullptr;
     FcPattern *(*renderPrepare)(FcConfig *, FcPattern *, FcPattern *) = nullptr;
+    FcChar32 (*langSetHash)(const FcLangSet *) = nullptr;
+    FcBool (*langSetEqual)(const FcLangSet *, const FcLangSet *) = nullptr;
+    FcLangSet *(*langSetCopy)(const FcLangSet *) = nullptr;
+    void (*langSetDestroy)(FcLangSet *) = nullptr;
     bool complete = false;
+    bool langSetsComparable = false;
 };
 
 template <typename Function>
@@ -48,6 +55,11 @@ const Fontconfig &fontconfig()
         find(f.hasLang, "FcLangSetHasLang");
         find(f.getString, "FcPatternGetString");
         find(f.renderPrepare, "FcFontRenderPrepare");
+        find(f.langSetHash, "FcLangSetHash");
+        find(f.langSetEqual, "FcLangSetEqual");
+        find(f.langSetCopy, "FcLangSetCopy");
+        find(f.langSetDestroy, "FcLangSetDestroy");
+        f.langSetsComparable = f.hasLang && f.langSetHash && f.langSetEqual && f.langSetCopy && f.langSetDestroy;
         f.complete = f.fontMatch && f.currentConfig && f.fonts && f.hash && f.equal && f.duplicate && f.destroy
             && f.getString && f.renderPrepare;
         return f;
@@ -155,18 +167,125 @@ FcPattern *askFontconfig(FcConfig *config, FcConfig *used, const MatchFonts &fon
 
 std::atomic<bool> g_hebrewFacesWriteLatin{true};
 
+// fontconfig's answers to "does this set of languages have that one", kept
+// per set of languages (compared by content) and language, on the thread
+// that asked: the answer depends on nothing else. Filling Qt's font database
+// asks it once per face and writing system (about 10,000 times for this
+// desktop's 291 faces), and the faces of one family (its weights and styles)
+// mostly share one set.
+constexpr int kLangSlots = 64; // per set; Qt asks about 35 languages
+constexpr std::size_t kLangNameRoom = 16;
+
+struct LangAnswer {
+    std::array<char, kLangNameRoom> name{}; // empty: a free slot
+    FcLangResult result = FcLangDifferentLang;
+};
+
+struct LangSetAnswers {
+    FcLangSet *languages = nullptr; // a copy, owned
+    FcChar32 hash = 0;
+    std::array<LangAnswer, kLangSlots> answers{};
+    int kept = 0;
+};
+
+struct LangAnswerCache {
+    std::vector<std::unique_ptr<LangSetAnswers>> sets;
+    LangSetAnswers *last = nullptr;
+    long long asked = 0;
+    long long answered = 0;
+
+    void clear()
+    {
+        for (const std::unique_ptr<LangSetAnswers> &set : sets)
+            fontconfig().langSetDestroy(set->languages);
+        sets.clear();
+        last = nullptr;
+    }
+    ~LangAnswerCache() { clear(); }
+};
+
+LangAnswerCache &langAnswerCache()
+{
+    thread_local LangAnswerCache cache;
+    return cache;
+}
+
+LangSetAnswers *keptSet(LangAnswerCache &cache, const FcLangSet *languages)
+{
+    const Fontconfig &fc = fontconfig();
+    // Qt asks about one face's languages one after another.
+    if (cache.last && fc.langSetEqual(cache.last->languages, languages))
+        return cache.last;
+    const FcChar32 hash = fc.langSetHash(languages);
+    for (const std::unique_ptr<LangSetAnswers> &set : cache.sets) {
+        if (set->hash == hash && fc.langSetEqual(set->languages, languages))
+            return cache.last = set.get();
+    }
+    if (int(cache.sets.size()) >= kLangAnswerSets)
+        cache.clear();
+    FcLangSet *copy = fc.langSetCopy(languages);
+    if (!copy)
+        return nullptr;
+    auto set = std::make_unique<LangSetAnswers>();
+    set->languages = copy;
+    set->hash = hash;
+    cache.sets.push_back(std::move(set));
+    return cache.last = cache.sets.back().get();
+}
+
+FcLangResult fontconfigHasLang(const FcLangSet *languages, const FcChar8 *language)
+{
+    const Fontconfig &fc = fontconfig();
+    if (!fc.langSetsComparable || !languages || !language)
+        return fc.hasLang(languages, language);
+    // The name, padded with zeros, and its slot.
+    std::array<char, kLangNameRoom> name{};
+    unsigned slot = 0;
+    std::size_t length = 0;
+    for (const FcChar8 *c = language; *c; ++c, ++length) {
+        if (length + 1 >= kLangNameRoom)
+            return fc.hasLang(languages, language);
+        name[length] = char(*c);
+        slot = slot * 31 + *c;
+    }
+    if (length == 0)
+        return fc.hasLang(languages, language);
+    LangAnswerCache &cache = langAnswerCache();
+    ++cache.asked;
+    LangSetAnswers *set = keptSet(cache, languages);
+    if (!set)
+        return fc.hasLang(languages, language);
+    for (int probe = 0; probe < kLangSlots; ++probe) {
+        LangAnswer &answer = set->answers[(slot + unsigned(probe)) % kLangSlots];
+        if (answer.name == name) {
+            ++cache.answered;
+            return answer.result;
+        }
+        if (answer.name[0] == 0) {
+            const FcLangResult result = fc.hasLang(languages, language);
+            // A few slots stay free, so a search always ends at one.
+            if (set->kept < kLangSlots - 8) {
+                answer.name = name;
+                answer.result = result;
+                ++set->kept;
+            }
+            return result;
+        }
+    }
+    return fc.hasLang(languages, language);
+}
+
 FcLangResult langSetHasLang(const FcLangSet *languages, const FcChar8 *language)
 {
-    const auto hasLang = fontconfig().hasLang;
-    if (!hasLang)
+    if (!fontconfig().hasLang)
         return FcLangDifferentLang;
-    const FcLangResult answer = hasLang(languages, language);
+    const FcLangResult answer = fontconfigHasLang(languages, language);
     if (answer != FcLangDifferentLang || !g_hebrewFacesWriteLatin.load(std::memory_order_relaxed) || !languages
         || !language || std::strcmp(reinterpret_cast<const char *>(language), "en") != 0)
         return answer;
     // Qt asks this only to learn which writing systems a face serves, and
     // asks with "en" for Latin.
-    return hasLang(languages, reinterpret_cast<const FcChar8 *>("he")) == FcLangEqual ? FcLangEqual : answer;
+    return fontconfigHasLang(languages, reinterpret_cast<const FcChar8 *>("he")) == FcLangEqual ? FcLangEqual : answer;
 }
 
 FcPattern *matchPattern(FcConfig *config, FcPattern *pattern, FcResult *result)
@@ -230,6 +349,12 @@ void setFontMatchCacheEnabled(bool enabled)
 void setHebrewFacesWriteLatin(bool enabled)
 {
     g_hebrewFacesWriteLatin.store(enabled, std::memory_order_relaxed);
+}
+
+LangAnswerStats langAnswerStats()
+{
+    const LangAnswerCache &cache = langAnswerCache();
+    return {cache.asked, cache.answered, int(cache.sets.size())};
 }
 
 FontMatchCacheStats fontMatchCacheStats()

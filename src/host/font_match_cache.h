@@ -43,4 +43,20 @@ void clearFontMatchCache();
 // (before the font database is filled), the answer is fontconfig's.
 void setHebrewFacesWriteLatin(bool enabled);
 
+// Whether a face's set of languages has a language: fontconfig's answer is
+// kept per set (compared by content, so faces sharing a set share answers)
+// and language, on the thread that asked, for at most kLangAnswerSets sets
+// at a time. Filling Qt's font database asks once per face and writing
+// system.
+inline constexpr int kLangAnswerSets = 512;
+
+struct LangAnswerStats {
+    long long asked = 0;
+    long long answered = 0; // of them, from a kept answer
+    int sets = 0;
+};
+
+// The calling thread's counts.
+LangAnswerStats langAnswerStats();
+
 } // namespace nuvela::host

@@ -254,6 +254,55 @@ private Q_SLOTS:
         FcLangSetDestroy(set);
     }
 
+    // The answers kept per set of languages are fontconfig's: for every
+    // installed face and the languages Qt asks by (and a few others), asked
+    // twice over, and for a set made where another was just destroyed.
+    void languageAnswersAreFontconfigs()
+    {
+        using HasLang = FcLangResult (*)(const FcLangSet *, const FcChar8 *);
+        static const auto fontconfigs = reinterpret_cast<HasLang>(dlsym(RTLD_NEXT, "FcLangSetHasLang"));
+        QVERIFY(fontconfigs);
+        setHebrewFacesWriteLatin(false);
+        const std::vector<QByteArray> languages{"en",    "el", "ru", "hy", "he", "ar",    "syr", "div",   "hi",
+                                                "bn",    "ta", "th", "lo", "bo", "my",    "ka",  "km",    "zh-cn",
+                                                "zh-tw", "ja", "ko", "vi", "si", "en-gb", "zh",  "pt-br", "x-none"};
+        FcFontSet *installed = FcConfigGetFonts(nullptr, FcSetSystem);
+        std::vector<FcLangSet *> sets;
+        for (int i = 0; installed && i < installed->nfont; ++i) {
+            FcLangSet *set = nullptr;
+            if (FcPatternGetLangSet(installed->fonts[i], FC_LANG, 0, &set) == FcResultMatch && set)
+                sets.push_back(set);
+        }
+        if (sets.empty())
+            QSKIP("no fonts installed");
+        const LangAnswerStats before = langAnswerStats();
+        for (int round = 0; round < 2; ++round) {
+            for (FcLangSet *set : sets) {
+                for (const QByteArray &language : languages) {
+                    const auto *lang = reinterpret_cast<const FcChar8 *>(language.constData());
+                    QCOMPARE(int(FcLangSetHasLang(set, lang)), int(fontconfigs(set, lang)));
+                }
+            }
+        }
+        const LangAnswerStats after = langAnswerStats();
+        QCOMPARE(after.asked - before.asked, 2 * qint64(sets.size() * languages.size()));
+        // The second round is answered whole from what the first kept.
+        QVERIFY(after.answered - before.answered >= qint64(sets.size() * languages.size()));
+
+        const auto *hebrew = reinterpret_cast<const FcChar8 *>("he");
+        FcLangSet *first = FcLangSetCreate();
+        FcLangSetAdd(first, hebrew);
+        QCOMPARE(int(FcLangSetHasLang(first, hebrew)), int(FcLangEqual));
+        FcLangSetDestroy(first);
+        FcLangSet *second = FcLangSetCreate();
+        FcLangSetAdd(second, reinterpret_cast<const FcChar8 *>("ar"));
+        QCOMPARE(int(FcLangSetHasLang(second, hebrew)), int(FcLangDifferentLang));
+        FcLangSetAdd(second, hebrew);
+        QCOMPARE(int(FcLangSetHasLang(second, hebrew)), int(FcLangEqual));
+        FcLangSetDestroy(second);
+        setHebrewFacesWriteLatin(true);
+    }
+
     // Qt's font database reads it: the installed Hebrew family writes Latin
     // as Qt sees it, and still draws Hebrew.
     void qtSeesTheHebrewFamilyWritingLatin()

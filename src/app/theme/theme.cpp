@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -36,6 +37,32 @@ void ensureBundledAssets()
     Q_UNUSED(done);
 }
 
+namespace {
+
+// The sides the screens show are bundled ready as their pixels, exactly as
+// the decoding in nuvelaLogo makes them: the rows of a Format_RGB32 picture,
+// packed with qCompress. Reading them takes no image reader, so nothing is
+// decoded and no image plug-in is looked for (Qt's first reader asks every
+// installed plug-in for its formats, even for a format it reads itself).
+QPixmap readyLogo(int side)
+{
+    QFile file(u":/images/nuvela_logo_%1.rgb32z"_s.arg(side));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray pixels = qUncompress(file.readAll());
+    const qsizetype row = qsizetype(side) * 4;
+    if (pixels.size() != row * side)
+        return {};
+    QImage image(side, side, QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    for (int y = 0; y < side; ++y)
+        std::memcpy(image.scanLine(y), pixels.constData() + row * y, size_t(row));
+    return QPixmap::fromImage(std::move(image));
+}
+
+} // namespace
+
 QPixmap nuvelaLogo(int side)
 {
     const QString key = u"nuvela-logo:"_s + QString::number(side);
@@ -43,25 +70,15 @@ QPixmap nuvelaLogo(int side)
     if (QPixmapCache::find(key, &pixmap))
         return pixmap;
     ensureBundledAssets();
-    // The sizes the screens show are bundled ready, as the decoding below
-    // makes them, in PNG, which Qt reads itself: no image plug-in is loaded
-    // (an automatic detection would load and ask every one of them).
-    const QString ready = u":/images/nuvela_logo_%1.png"_s.arg(side);
-    if (QFile::exists(ready)) {
-        QImageReader png(ready, "png");
-        png.setAutoDetectImageFormat(false);
-        if (const QImage image = png.read(); !image.isNull()) {
-            pixmap = QPixmap::fromImage(image);
-            QPixmapCache::insert(key, pixmap);
-            return pixmap;
-        }
+    pixmap = readyLogo(side);
+    if (pixmap.isNull()) {
+        // The decoder scales while it reads, far cheaper than the full image.
+        QImageReader reader(u":/images/nuvela_logo.jpeg"_s);
+        const QSize full = reader.size();
+        if (full.isValid())
+            reader.setScaledSize(full.scaled(side, side, Qt::KeepAspectRatio));
+        pixmap = QPixmap::fromImage(reader.read());
     }
-    // The decoder scales while it reads, far cheaper than the full image.
-    QImageReader reader(u":/images/nuvela_logo.jpeg"_s);
-    const QSize full = reader.size();
-    if (full.isValid())
-        reader.setScaledSize(full.scaled(side, side, Qt::KeepAspectRatio));
-    pixmap = QPixmap::fromImage(reader.read());
     QPixmapCache::insert(key, pixmap);
     return pixmap;
 }

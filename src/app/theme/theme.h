@@ -29,8 +29,8 @@ void ensureBundledAssets();
 
 // The bundled logo ("assets/images/nuvela_logo.jpeg") drawn to fit a square
 // of `side` pixels, decoded at that size and kept for the run. The sides the
-// screens show (100 and 120) come from PNG pictures bundled beside it,
-// decoded so once (assets/images/nuvela_logo_<side>.png).
+// screens show (100 and 120) come bundled beside it as the pixels that
+// decoding makes (assets/images/nuvela_logo_<side>.rgb32z).
 QPixmap nuvelaLogo(int side);
 
 class AppTheme {

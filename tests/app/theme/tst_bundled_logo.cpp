@@ -1,21 +1,24 @@
 // The logo at the sides the screens show (100 and 120 pixels) comes bundled
-// as PNG pictures beside the JPEG, which Qt reads without an image plug-in.
-// They are the JPEG as the program decodes it at that side, so a screen
-// looks the same whichever is read; any other side is decoded from the JPEG.
+// beside the JPEG as ready pixels (the rows of an RGB32 picture, packed with
+// qCompress), read without an image reader. They are the JPEG as the program
+// decodes it at that side, so a screen looks the same whichever is read; any
+// other side is decoded from the JPEG.
 //
-// When the logo changes, the pictures are written anew from it with
+// When the logo changes, the pixels are written anew from it with
 //   NUVELA_WRITE_LOGO_SIDES=assets/images <runner> tst_bundled_logo
 
 #include "support/test_main.h"
 #include "theme/theme.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImageReader>
 #include <QPixmap>
 #include <QtTest>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 using namespace nuvela;
 using namespace Qt::Literals::StringLiterals;
@@ -27,6 +30,34 @@ QImage decodedJpeg(int side)
     QImageReader reader(u":/images/nuvela_logo.jpeg"_s);
     reader.setScaledSize(reader.size().scaled(side, side, Qt::KeepAspectRatio));
     return reader.read().convertToFormat(QImage::Format_RGB32);
+}
+
+QString readyFile(int side)
+{
+    return u"nuvela_logo_%1.rgb32z"_s.arg(side);
+}
+
+QByteArray rowsOf(const QImage &image)
+{
+    QByteArray rows;
+    const qsizetype row = qsizetype(image.width()) * 4;
+    for (int y = 0; y < image.height(); ++y)
+        rows.append(reinterpret_cast<const char *>(image.constScanLine(y)), row);
+    return rows;
+}
+
+QImage readyPixels(int side)
+{
+    QFile file(u":/images/"_s + readyFile(side));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray rows = qUncompress(file.readAll());
+    if (rows.size() != qsizetype(side) * side * 4)
+        return {};
+    QImage image(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y)
+        std::memcpy(image.scanLine(y), rows.constData() + qsizetype(y) * side * 4, size_t(side) * 4);
+    return image;
 }
 
 // The largest difference of one colour channel between two pictures of one size.
@@ -55,8 +86,11 @@ private Q_SLOTS:
         const QString folder = qEnvironmentVariable("NUVELA_WRITE_LOGO_SIDES");
         if (folder.isEmpty())
             return;
-        for (const int side : {100, 120})
-            QVERIFY(decodedJpeg(side).save(QDir(folder).filePath(u"nuvela_logo_%1.png"_s.arg(side)), "PNG"));
+        for (const int side : {100, 120}) {
+            QFile file(QDir(folder).filePath(readyFile(side)));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(file.write(qCompress(rowsOf(decodedJpeg(side)), 9)) > 0);
+        }
     }
 
     void readySidesAreTheDecodedJpeg_data()
@@ -68,12 +102,12 @@ private Q_SLOTS:
     void readySidesAreTheDecodedJpeg()
     {
         QFETCH(int, side);
-        const QImage ready = QImage(u":/images/nuvela_logo_%1.png"_s.arg(side)).convertToFormat(QImage::Format_RGB32);
+        const QImage ready = readyPixels(side);
         const QImage decoded = decodedJpeg(side);
         QCOMPARE(ready.size(), QSize(side, side));
         QCOMPARE(decoded.size(), ready.size());
         // A decoder of another build may round a little differently.
-        QVERIFY2(largestDifference(ready, decoded) <= 2, "the PNG is not the logo: write the pictures anew");
+        QVERIFY2(largestDifference(ready, decoded) <= 2, "the ready pixels are not the logo: write them anew");
         QCOMPARE(nuvelaLogo(side).toImage().convertToFormat(QImage::Format_RGB32), ready);
     }
 
