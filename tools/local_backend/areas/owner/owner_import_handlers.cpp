@@ -150,28 +150,11 @@ RouteReply withSheet(const RouteRequest &request, SheetAnswer answer)
     if (!file || file->data.isEmpty())
         throw ApiError(400, u"rest_missing_callback_param"_s, u"לא נשלח קובץ לייבוא."_s,
                        {{u"params"_s, QJsonArray{u"file"_s}}});
-    sheets::Limits limits;
-    limits.maxRows = kMaxRows + 1;
-    return RouteReply::later([data = file->data, name = file->fileName, limits, answer = std::move(answer)] {
-        sheets::Sheet sheet = sheets::read(data, name, limits);
-        if (!sheet.error.isEmpty())
-            throw ApiError(400, sheet.error, sheet.message);
-        if (sheet.rows.isEmpty())
-            throw ApiError(400, u"empty_file"_s, u"הקובץ ריק או ללא שורת כותרות."_s);
-        if (sheet.truncated)
-            throw ApiError(400, u"too_many_rows"_s, u"הקובץ ארוך מדי (עד %1 שורות)."_s.arg(kMaxRows));
-        return RouteReply::Finish([sheet = std::move(sheet), answer](RouteRequest &request, Backend &backend) {
+    return RouteReply::later([data = file->data, name = file->fileName, answer = std::move(answer)] {
+        return RouteReply::Finish([sheet = sheetOf(data, name), answer](RouteRequest &request, Backend &backend) {
             return answer(request, backend, sheet);
         });
     });
-}
-
-// An import that found no row under the header stores nothing: that is an
-// error, never a success of 0 rows.
-void refuseWithoutRows(qsizetype rows)
-{
-    if (rows == 0)
-        throw ApiError(400, u"no_rows"_s, u"לא נמצאו בקובץ שורות נתונים מתחת לשורת הכותרות."_s);
 }
 
 QString formText(const RouteRequest &request, const QByteArray &field)
@@ -182,23 +165,18 @@ QString formText(const RouteRequest &request, const QByteArray &field)
 
 // ---- Matching columns ----
 
-struct Matching {
-    QStringList headers;
-    QMap<QString, int> columnOf; // field key → column
-};
-
-Matching matchColumns(const RouteRequest &request, const FieldList &fields, const QStringList &headers)
+// The sheet's columns matched to the fields: by their captions, then as the
+// mapping (JSON text, field key to 0-based column) sets them.
+void matchColumns(ReadSheet &m, const FieldList &fields, const QStringList &headers, const QString &mappingText)
 {
-    Matching m;
     for (const QString &header : headers)
         m.headers.append(header.trimmed());
     for (int i = 0; i < m.headers.size(); ++i)
         if (const std::optional<QString> key = fieldOfCaption(fields, m.headers.at(i));
             key && !m.columnOf.contains(*key))
             m.columnOf.insert(*key, i);
-    const QString mappingText = formText(request, "column_mapping");
     if (mappingText.isEmpty())
-        return m;
+        return;
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(mappingText.toUtf8(), &error);
     const auto refuse = [] {
@@ -216,10 +194,9 @@ Matching matchColumns(const RouteRequest &request, const FieldList &fields, cons
             refuse();
         m.columnOf.insert(it.key(), int(index));
     }
-    return m;
 }
 
-QStringList missingNames(const Matching &m)
+QStringList missingNames(const ReadSheet &m)
 {
     if (m.columnOf.contains(u"full_name"_s))
         return {};
@@ -230,7 +207,7 @@ QStringList missingNames(const Matching &m)
     return missing;
 }
 
-QJsonArray unmatchedColumns(const Matching &m)
+QJsonArray unmatchedColumns(const ReadSheet &m)
 {
     const QList<int> used = m.columnOf.values();
     QJsonArray out;
@@ -241,12 +218,6 @@ QJsonArray unmatchedColumns(const Matching &m)
 }
 
 // ---- Rows ----
-
-struct ParsedRow {
-    int sheetRow = 0;
-    QMap<QString, QString> data;
-    QStringList errors;
-};
 
 // A date, or the date of a date-time (a workbook's date cell that carries a
 // time, "2024-01-15 08:30:00", or "15/01/2024 08:30" in a CSV); day first,
@@ -313,13 +284,10 @@ QString digitsNote(Digits kind)
                                     : u"מספרי טלפון שנשמרו בקובץ כמספר (בלי ה-0 שבהתחלה) נקראו עם ה-0."_s;
 }
 
-// The fields whose column had zeros put back, in the order of the columns.
-using DigitNotes = QMap<int, QString>;
-
-QJsonArray columnNotes(const Matching &m, const DigitNotes &notes)
+QJsonArray columnNotes(const ReadSheet &m)
 {
     QJsonArray out;
-    for (auto it = notes.cbegin(); it != notes.cend(); ++it)
+    for (auto it = m.digitNotes.cbegin(); it != m.digitNotes.cend(); ++it)
         out.append(QJsonObject{{u"index"_s, it.key()},
                                {u"field"_s, it.value()},
                                {u"label"_s, m.headers.value(it.key())},
@@ -327,14 +295,12 @@ QJsonArray columnNotes(const Matching &m, const DigitNotes &notes)
     return out;
 }
 
-QList<ParsedRow> parseRows(const sheets::Sheet &sheet, const Matching &m, const QStringList &dateKeys,
-                           DigitNotes *notes = nullptr)
+void parseRows(ReadSheet &m, const sheets::Sheet &sheet, const QStringList &dateKeys)
 {
-    QList<ParsedRow> out;
     for (qsizetype r = 1; r < sheet.rows.size(); ++r) {
         const QStringList &cells = sheet.rows.at(r);
         const QList<int> numberColumns = sheet.numberColumns.value(r);
-        ParsedRow row;
+        SheetRow row;
         row.sheetRow = sheet.rowNumbers.value(r, int(r) + 1);
         for (auto it = m.columnOf.cbegin(); it != m.columnOf.cend(); ++it) {
             QString value = it.value() < cells.size() ? cells.at(it.value()).trimmed() : QString();
@@ -342,8 +308,8 @@ QList<ParsedRow> parseRows(const sheets::Sheet &sheet, const Matching &m, const 
             const Digits kind = digitsKind(it.key());
             if (kind != Digits::none && (sheet.kind == sheets::Kind::csv || numberColumns.contains(it.value()))) {
                 const QString restored = withLeadingZeros(value, kind);
-                if (restored != value && notes)
-                    notes->insert(it.value(), it.key());
+                if (restored != value)
+                    m.digitNotes.insert(it.value(), it.key());
                 value = restored;
             }
             if (!value.isEmpty())
@@ -370,12 +336,11 @@ QList<ParsedRow> parseRows(const sheets::Sheet &sheet, const Matching &m, const 
             else
                 row.errors.append(u"תאריך לא תקין: "_s + row.data.value(key));
         }
-        out.append(row);
+        m.rows.append(row);
     }
-    return out;
 }
 
-QJsonObject dataObject(const ParsedRow &row)
+QJsonObject dataObject(const SheetRow &row)
 {
     QJsonObject data;
     for (auto it = row.data.cbegin(); it != row.data.cend(); ++it)
@@ -386,18 +351,9 @@ QJsonObject dataObject(const ParsedRow &row)
 const QStringList kChildDates{u"date_of_birth"_s, u"planned_entry_date"_s, u"registered_at"_s};
 const QStringList kEmployeeDates{u"date_of_birth"_s, u"start_date"_s};
 
-// The classes of the daycare by name, for the `class_name` column.
-QHash<QString, qint64> classesByName(Backend &backend, qint64 daycareId)
+void checkClasses(QList<SheetRow> &rows, const QHash<QString, qint64> &classes)
 {
-    QHash<QString, qint64> out;
-    for (const QJsonObject &cls : backend.store().documents(u"classes"_s, daycareId))
-        out.insert(cls.value(u"name"_s).toString().trimmed(), cls.value(u"id"_s).toInteger());
-    return out;
-}
-
-void checkClasses(QList<ParsedRow> &rows, const QHash<QString, qint64> &classes)
-{
-    for (ParsedRow &row : rows)
+    for (SheetRow &row : rows)
         if (row.data.contains(u"class_name"_s) && !classes.contains(row.data.value(u"class_name"_s)))
             row.errors.append(u"הכיתה לא נמצאה במעון: "_s + row.data.value(u"class_name"_s));
 }
@@ -427,7 +383,7 @@ bool yesOf(const QString &text)
     return QStringList{u"כן"_s, u"1"_s, u"true"_s, u"yes"_s, u"v"_s, u"✓"_s}.contains(text.trimmed().toLower());
 }
 
-QJsonObject childDocument(const ParsedRow &row, const QHash<QString, qint64> &classes, const QString &now)
+QJsonObject childDocument(const SheetRow &row, const QHash<QString, qint64> &classes, const QString &now)
 {
     QJsonObject doc{{u"parent_ids"_s, QJsonArray()}, {u"created_at"_s, now}};
     QJsonObject checklist;
@@ -473,111 +429,62 @@ QJsonObject childDocument(const ParsedRow &row, const QHash<QString, qint64> &cl
     return doc;
 }
 
-QJsonObject importReply(int imported, const QJsonArray &errors, const QString &what)
+QJsonObject importReply(const ImportOutcome &outcome, const QString &what)
 {
     return {{u"success"_s, true},
-            {u"message"_s, u"יובאו %1 %2"_s.arg(imported).arg(what)},
-            {u"results"_s, QJsonObject{{u"success"_s, imported}, {u"failed"_s, errors.size()}, {u"errors"_s, errors}}}};
+            {u"message"_s, u"יובאו %1 %2"_s.arg(outcome.imported).arg(what)},
+            {u"results"_s,
+             QJsonObject{{u"success"_s, outcome.imported},
+                         {u"failed"_s, outcome.errors.size()},
+                         {u"errors"_s, outcome.errors}}}};
 }
 
-QJsonObject rowErrors(const ParsedRow &row)
+QJsonObject rowErrors(const SheetRow &row)
 {
     return {{u"sheet_row"_s, row.sheetRow}, {u"errors"_s, QJsonArray::fromStringList(row.errors)}};
 }
 
-RouteReply previewChildrenOf(RouteRequest &request, Backend &backend, const sheets::Sheet &rows)
+RouteReply previewChildrenOf(RouteRequest &request, Backend &backend, const sheets::Sheet &sheet)
 {
-    const Matching m = matchColumns(request, childFields(), rows.rows.constFirst());
-    DigitNotes notes;
-    QList<ParsedRow> parsed = parseRows(rows, m, kChildDates, &notes);
-    checkClasses(parsed, classesByName(backend, request.who().daycareId));
-    bool countOk = false;
-    int count = formText(request, "max_preview").toInt(&countOk);
-    count = countOk ? std::clamp(count, 1, kMaxPreview) : 5;
-    QJsonArray preview;
-    for (const ParsedRow &row : parsed.first(std::min<qsizetype>(count, parsed.size())))
-        preview.append(QJsonObject{{u"sheet_row"_s, row.sheetRow},
-                                   {u"data"_s, dataObject(row)},
-                                   {u"valid"_s, row.errors.isEmpty()},
-                                   {u"errors"_s, QJsonArray::fromStringList(row.errors)}});
-    const bool flexible = formText(request, "flexible_import") == u"1";
-    return RouteReply::ok({{u"success"_s, true},
-                           {u"preview"_s,
-                            QJsonObject{{u"header_row_cells"_s, QJsonArray::fromStringList(m.headers)},
-                                        {u"columns_needing_mapping"_s,
-                                         QJsonArray::fromStringList(flexible ? missingNames(m) : QStringList())},
-                                        {u"unmapped_source_columns"_s, flexible ? unmatchedColumns(m) : QJsonArray()},
-                                        {u"preview"_s, preview},
-                                        {u"column_notes"_s, columnNotes(m, notes)},
-                                        {u"total_rows"_s, parsed.size()}}}});
+    ReadSheet rows = readRows(sheet, Subject::children, formText(request, "column_mapping"));
+    return RouteReply::ok(
+        {{u"success"_s, true},
+         {u"preview"_s,
+          childrenPreview(std::move(rows), classesByName(backend, request.who().daycareId),
+                          formText(request, "max_preview"), formText(request, "flexible_import") == u"1")}});
 }
 
-RouteReply importChildrenOf(RouteRequest &request, Backend &backend, const sheets::Sheet &rows)
+RouteReply importChildrenOf(RouteRequest &request, Backend &backend, const sheets::Sheet &sheet)
 {
-    const Matching m = matchColumns(request, childFields(), rows.rows.constFirst());
     const qint64 daycare = request.who().daycareId;
+    ReadSheet rows = rowsToImport(sheet, Subject::children, formText(request, "column_mapping"));
     const QHash<QString, qint64> classes = classesByName(backend, daycare);
-    QList<ParsedRow> parsed = parseRows(rows, m, kChildDates);
-    refuseWithoutRows(parsed.size());
-    checkClasses(parsed, classes);
-    const QString now = Backend::formatTime(backend.now());
-    int imported = 0;
-    QJsonArray errors;
+    ImportOutcome outcome;
     // All the rows in one commit, so a long sheet holds no other request up for long.
     backend.store().inOneTransaction([&] {
-        for (const ParsedRow &row : std::as_const(parsed)) {
-            if (!row.errors.isEmpty()) {
-                errors.append(rowErrors(row));
-                continue;
-            }
-            backend.store().insert(u"children"_s, daycare, childDocument(row, classes, now));
-            ++imported;
-        }
+        outcome =
+            takeChildren(std::move(rows), classes, Backend::formatTime(backend.now()),
+                         [&](const QJsonObject &child) { backend.store().insert(u"children"_s, daycare, child); });
     });
-    return RouteReply::ok(importReply(imported, errors, u"ילדים"_s));
+    return RouteReply::ok(importReply(outcome, u"ילדים"_s));
 }
 
-RouteReply importEmployeesOf(RouteRequest &request, Backend &backend, const sheets::Sheet &rows)
+RouteReply importEmployeesOf(RouteRequest &request, Backend &backend, const sheets::Sheet &sheet)
 {
-    const Matching m = matchColumns(request, employeeFields(), rows.rows.constFirst());
     const qint64 daycare = request.who().daycareId;
     const QString now = Backend::formatTime(backend.now());
-    const QList<ParsedRow> parsed = parseRows(rows, m, kEmployeeDates);
-    refuseWithoutRows(parsed.size());
-    int imported = 0;
-    QJsonArray errors;
+    const ReadSheet rows = rowsToImport(sheet, Subject::staff, formText(request, "column_mapping"));
+    ImportOutcome outcome;
     backend.store().inOneTransaction([&] {
         // Who signs in with which phone, read once for all the rows.
         PhoneHolders holders(backend);
-        for (const ParsedRow &row : parsed) {
-            if (!row.errors.isEmpty()) {
-                errors.append(rowErrors(row));
-                continue;
-            }
-            QJsonObject doc{{u"employment_status"_s, u"active"_s}, {u"is_active"_s, 1}, {u"is_manager"_s, 0},
-                            {u"profile_photo_url"_s, u""_s},       {u"photo"_s, u""_s}, {u"created_at"_s, now}};
-            for (auto it = row.data.cbegin(); it != row.data.cend(); ++it)
-                if (it.key() != u"full_name")
-                    doc.insert(it.key(), it.value());
-            // A phone is a sign-in identity: a row whose phone signs in someone
-            // else (an earlier row of the file too) is refused, the others go in.
-            try {
-                holders.requireFreeFor(UserType::Employee, 0, daycare, digitsOnly(doc.value(u"phone"_s).toString()));
-            } catch (const ApiError &taken) {
-                errors.append(QJsonObject{{u"sheet_row"_s, row.sheetRow},
-                                          {u"errors"_s, QJsonArray{QString(u"טלפון: "_s + taken.message())}}});
-                continue;
-            }
+        outcome = takeStaff(rows, holders, daycare, now, [&](QJsonObject &doc) {
             if (const std::optional<QString> stamp = actingStamp(backend, request.who()))
                 doc.insert(kMadeWhileActing, *stamp);
-            const qint64 id = backend.store().insert(u"employees"_s, daycare, doc);
-            doc.insert(u"id"_s, id);
-            doc.insert(u"daycare_id"_s, daycare);
-            holders.add(UserType::Employee, doc);
-            ++imported;
-        }
+            return backend.store().insert(u"employees"_s, daycare, doc);
+        });
     });
-    return RouteReply::ok(importReply(imported, errors, u"עובדים"_s));
+    return RouteReply::ok(importReply(outcome, u"עובדים"_s));
 }
 
 } // namespace
@@ -595,6 +502,116 @@ RouteReply importChildren(RouteRequest &request, Backend &)
 RouteReply importEmployees(RouteRequest &request, Backend &)
 {
     return withSheet(request, importEmployeesOf);
+}
+
+sheets::Sheet sheetOf(const QByteArray &data, const QString &fileName)
+{
+    sheets::Limits limits;
+    limits.maxRows = kMaxRows + 1;
+    sheets::Sheet sheet = sheets::read(data, fileName, limits);
+    if (!sheet.error.isEmpty())
+        throw ApiError(400, sheet.error, sheet.message);
+    if (sheet.rows.isEmpty())
+        throw ApiError(400, u"empty_file"_s, u"הקובץ ריק או ללא שורת כותרות."_s);
+    if (sheet.truncated)
+        throw ApiError(400, u"too_many_rows"_s, u"הקובץ ארוך מדי (עד %1 שורות)."_s.arg(kMaxRows));
+    return sheet;
+}
+
+ReadSheet readRows(const sheets::Sheet &sheet, Subject subject, const QString &columnMapping)
+{
+    const bool children = subject == Subject::children;
+    ReadSheet rows;
+    matchColumns(rows, children ? childFields() : employeeFields(), sheet.rows.constFirst(), columnMapping);
+    parseRows(rows, sheet, children ? kChildDates : kEmployeeDates);
+    return rows;
+}
+
+ReadSheet rowsToImport(const sheets::Sheet &sheet, Subject subject, const QString &columnMapping)
+{
+    ReadSheet rows = readRows(sheet, subject, columnMapping);
+    // An import that found no row under the header stores nothing: that is
+    // an error, never a success of 0 rows.
+    if (rows.rows.isEmpty())
+        throw ApiError(400, u"no_rows"_s, u"לא נמצאו בקובץ שורות נתונים מתחת לשורת הכותרות."_s);
+    return rows;
+}
+
+QHash<QString, qint64> classesByName(Backend &backend, qint64 daycareId)
+{
+    QHash<QString, qint64> out;
+    for (const QJsonObject &cls : backend.store().documents(u"classes"_s, daycareId))
+        out.insert(cls.value(u"name"_s).toString().trimmed(), cls.value(u"id"_s).toInteger());
+    return out;
+}
+
+QJsonObject childrenPreview(ReadSheet rows, const QHash<QString, qint64> &classes, const QString &maxPreview,
+                            bool flexible)
+{
+    checkClasses(rows.rows, classes);
+    bool countOk = false;
+    int count = maxPreview.toInt(&countOk);
+    count = countOk ? std::clamp(count, 1, kMaxPreview) : 5;
+    QJsonArray preview;
+    for (const SheetRow &row : rows.rows.first(std::min<qsizetype>(count, rows.rows.size())))
+        preview.append(QJsonObject{{u"sheet_row"_s, row.sheetRow},
+                                   {u"data"_s, dataObject(row)},
+                                   {u"valid"_s, row.errors.isEmpty()},
+                                   {u"errors"_s, QJsonArray::fromStringList(row.errors)}});
+    return {{u"header_row_cells"_s, QJsonArray::fromStringList(rows.headers)},
+            {u"columns_needing_mapping"_s, QJsonArray::fromStringList(flexible ? missingNames(rows) : QStringList())},
+            {u"unmapped_source_columns"_s, flexible ? unmatchedColumns(rows) : QJsonArray()},
+            {u"preview"_s, preview},
+            {u"column_notes"_s, columnNotes(rows)},
+            {u"total_rows"_s, rows.rows.size()}};
+}
+
+ImportOutcome takeChildren(ReadSheet rows, const QHash<QString, qint64> &classes, const QString &now,
+                           const std::function<void(const QJsonObject &)> &take)
+{
+    checkClasses(rows.rows, classes);
+    ImportOutcome outcome;
+    for (const SheetRow &row : std::as_const(rows.rows)) {
+        if (!row.errors.isEmpty()) {
+            outcome.errors.append(rowErrors(row));
+            continue;
+        }
+        take(childDocument(row, classes, now));
+        ++outcome.imported;
+    }
+    return outcome;
+}
+
+ImportOutcome takeStaff(const ReadSheet &rows, PhoneHolders &holders, qint64 daycareId, const QString &now,
+                        const std::function<qint64(QJsonObject &)> &take)
+{
+    ImportOutcome outcome;
+    for (const SheetRow &row : rows.rows) {
+        if (!row.errors.isEmpty()) {
+            outcome.errors.append(rowErrors(row));
+            continue;
+        }
+        QJsonObject doc{{u"employment_status"_s, u"active"_s}, {u"is_active"_s, 1}, {u"is_manager"_s, 0},
+                        {u"profile_photo_url"_s, u""_s},       {u"photo"_s, u""_s}, {u"created_at"_s, now}};
+        for (auto it = row.data.cbegin(); it != row.data.cend(); ++it)
+            if (it.key() != u"full_name")
+                doc.insert(it.key(), it.value());
+        // A phone is a sign-in identity: a row whose phone signs in someone
+        // else (an earlier row of the file too) is refused, the others go in.
+        try {
+            holders.requireFreeFor(UserType::Employee, 0, daycareId, digitsOnly(doc.value(u"phone"_s).toString()));
+        } catch (const ApiError &taken) {
+            outcome.errors.append(QJsonObject{{u"sheet_row"_s, row.sheetRow},
+                                              {u"errors"_s, QJsonArray{QString(u"טלפון: "_s + taken.message())}}});
+            continue;
+        }
+        const qint64 id = take(doc);
+        doc.insert(u"id"_s, id);
+        doc.insert(u"daycare_id"_s, daycareId);
+        holders.add(UserType::Employee, doc);
+        ++outcome.imported;
+    }
+    return outcome;
 }
 
 } // namespace nuvela::backend::owner_import
