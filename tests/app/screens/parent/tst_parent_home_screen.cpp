@@ -377,6 +377,43 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<ParentDrawer *>(home->drawerWidget()));
     }
 
+    // Of the session the drawer shows only its header (logo, photo, name and
+    // daycare): the linked roles coming in, or a notice that changes none of
+    // these, keep the drawer; a new photo or daycare name builds it anew.
+    void drawerFollowsTheSessionsHeaderOnly()
+    {
+        signIn(kTwoDaycaresParent);
+        ParentHomeScreen *home = showHome(700);
+        QPointer<QWidget> drawer = home->drawerWidget();
+        QVERIFY(qobject_cast<ParentDrawer *>(drawer));
+        const auto settle = [] {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        QSignalSpy notified(auth(), &AuthProvider::changed);
+        runTask(auth()->reloadLinkedRoles());
+        Q_EMIT auth()->changed();
+        settle();
+        QVERIFY(!notified.isEmpty());
+        QCOMPARE(home->drawerWidget(), drawer.data());
+
+        const QString photo = m_backend->siteUrl() + u"/no-such-photo.png"_s;
+        auth()->patchParentProfilePhotoUrl(photo);
+        settle();
+        QVERIFY(!drawer);
+        drawer = home->drawerWidget();
+        auto *header = drawer->findChild<DrawerBrandedHeader *>();
+        QVERIFY(header);
+        QVERIFY(header->avatar()->resolvedUrl().endsWith(u"/no-such-photo.png"_s));
+
+        runTask(home->daycareSwitcher()->switchTo(2));
+        settle();
+        QVERIFY(!drawer);
+        QVERIFY(qobject_cast<ParentDrawer *>(home->drawerWidget()));
+        QCOMPARE(home->drawerWidget()->findChild<DrawerBrandedHeader *>()->subtitleText()->text(),
+                 auth()->daycareName().value_or(QString()));
+    }
+
     // The quick search finds every entry of the parent's drawer by its
     // title, and one the search's own table lacks opens as the row does.
     void theQuickSearchFindsTheDrawersEntries()

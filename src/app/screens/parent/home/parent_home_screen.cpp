@@ -181,7 +181,7 @@ ParentHomeScreen::ParentHomeScreen(QWidget *parent) : QWidget(parent)
     if (m_children)
         connect(m_children, &ChildrenProvider::changed, this, [this] {
             // Of the children the drawer shows only the header's photo.
-            if (drawerHeaderPhoto() != m_drawerHeaderPhoto)
+            if (drawerHeaderLook() != m_drawerHeaderLook)
                 m_drawerHost->rebuildSoon();
         });
 
@@ -289,7 +289,10 @@ void ParentHomeScreen::loadDrawerOrder()
 void ParentHomeScreen::onAuthChanged()
 {
     rebuildTitle();
-    m_drawerHost->rebuildSoon();
+    // Of the session the drawer shows only its header (a change of the
+    // daycare reloads the layout and the order below, and builds it again).
+    if (drawerHeaderLook() != m_drawerHeaderLook)
+        m_drawerHost->rebuildSoon();
     reloadForIdentity();
 }
 
@@ -550,19 +553,21 @@ QWidget *ParentHomeScreen::buildEditView(QWidget *host)
     return view;
 }
 
-std::optional<QString> ParentHomeScreen::drawerHeaderPhoto() const
+QStringList ParentHomeScreen::drawerHeaderLook() const
 {
     if (!m_auth)
-        return std::nullopt;
-    return parent_home::headerPhotoUrl(m_auth->parentProfilePhotoUrl(),
-                                       m_children ? m_children->children() : QList<Child>());
+        return {};
+    const std::optional<QString> photo = parent_home::headerPhotoUrl(
+        m_auth->parentProfilePhotoUrl(), m_children ? m_children->children() : QList<Child>());
+    const auto text = [](const std::optional<QString> &value) { return value ? u"1"_s + *value : u"0"_s; };
+    return {text(m_auth->daycareLogoUrl()), text(photo), text(m_auth->userName()), text(m_auth->daycareName())};
 }
 
 QWidget *ParentHomeScreen::buildDrawer(QWidget *parent)
 {
     if (m_drawerEditMode)
         return buildEditView(parent);
-    m_drawerHeaderPhoto = drawerHeaderPhoto();
+    m_drawerHeaderLook = drawerHeaderLook();
     auto *view = new ParentDrawer(this, parent);
     connect(view, &ParentDrawer::longPressed, this, [this] { setDrawerEditMode(true); });
     return view;

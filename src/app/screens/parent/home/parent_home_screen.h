@@ -128,8 +128,9 @@ private:
     QWidget *buildDrawer(QWidget *parent);
     QWidget *buildEditView(QWidget *parent);
     QWidget *makeTab(const parent_home::TabInfo &tab, QWidget *stack);
-    // The photo the drawer's header shows for the session and children of now.
-    std::optional<QString> drawerHeaderPhoto() const;
+    // What the drawer's header shows of the session and the children now:
+    // the logo, the photo, the name and the daycare's name.
+    QStringList drawerHeaderLook() const;
 
     QPointer<AuthProvider> m_auth;
     QPointer<ChildrenProvider> m_children;
@@ -140,8 +141,8 @@ private:
     std::optional<QStringList> m_drawerOrder;
     // Whose data the home loaded: the parent identity and the session's generation then.
     std::optional<std::pair<ChildrenCacheOwner, quint64>> m_loadedFor;
-    // The header photo of the drawer last built.
-    std::optional<QString> m_drawerHeaderPhoto;
+    // The header look of the drawer last built (none before the first).
+    std::optional<QStringList> m_drawerHeaderLook;
 
     NuvelaAppBar *m_appBar = nullptr;
     QWidget *m_titleBlock = nullptr;
