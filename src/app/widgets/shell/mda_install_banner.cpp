@@ -6,6 +6,7 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
+#include "widgets/base/labels/wrapped_label.h"
 #include "widgets/base/layout_icons.h"
 
 #include <QBoxLayout>
@@ -31,11 +32,11 @@ MdaInstallBanner::MdaInstallBanner(QString month, QWidget *parent) : QFrame(pare
     auto *icon = new QLabel(this);
     icon->setPixmap(appIcon(u"videocam"_s, QColor::fromRgb(AppTheme::kAlarm)).pixmap(28, 28));
     row->addWidget(icon, 0, Qt::AlignTop);
-    auto *text = new QLabel(u"מומלץ להתקין את אפליקציית מד״א «מד״א שלי» לשיחת וידאו עם מוקד החירום. חיוג 101 נשאר "
-                            u"זמין מהמסך הקודם."_s,
-                            this);
+    auto *text =
+        new WrappedLabel(u"מומלץ להתקין את אפליקציית מד״א «מד״א שלי» לשיחת וידאו עם מוקד החירום. חיוג 101 נשאר "
+                         u"זמין מהמסך הקודם."_s,
+                         this);
     text->setObjectName(u"MdaInstallBannerText"_s);
-    text->setWordWrap(true);
     AppTheme::setStyle(text, u"color: @heading; font-size: @fs(14);"_s);
     row->addWidget(text, 1);
     column->addLayout(row);

@@ -78,6 +78,24 @@ QString sectionLabel(const QString &key)
     return key;
 }
 
+// The dashboard's column of rows. While its rows ask for more height than
+// the column has (the scroll area gives it that height right after), they
+// are laid out at the height they ask for, where they will stand, rather
+// than squeezed into the column's old height first and laid out again once
+// it has grown.
+class DashboardColumn final : public QVBoxLayout {
+public:
+    using QVBoxLayout::QVBoxLayout;
+
+    void setGeometry(const QRect &rect) override
+    {
+        QRect room = rect;
+        if (hasHeightForWidth())
+            room.setHeight(std::max(rect.height(), heightForWidth(rect.width())));
+        QVBoxLayout::setGeometry(room);
+    }
+};
+
 QStringList defaultSectionKeys()
 {
     QStringList keys;
@@ -205,7 +223,7 @@ QWidget *OwnerDashboardTab::buildNormal()
     // Made in its place, so that it is styled once.
     auto *page = new QWidget(m_scroll->viewport());
     page->setObjectName(u"OwnerDashboardPage"_s);
-    auto *column = new QVBoxLayout(page);
+    auto *column = new DashboardColumn(page);
     // The last row scrolls clear of the floating buttons in the lower corners.
     column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l,
                                FloatingButtonArea::kListRoom);

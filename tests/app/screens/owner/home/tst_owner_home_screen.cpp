@@ -363,6 +363,39 @@ private Q_SLOTS:
         QVERIFY(scroll->widget()->findChild<QWidget *>(u"DashTile"_s));
     }
 
+    // When its rows ask for more height than the column has (a late reply
+    // grows a card; the scroll area gives the column its new height right
+    // after), the rows are laid out as they will stand, not squeezed into
+    // the old height first.
+    void theColumnsRowsAreNotSqueezedBeforeItGrows()
+    {
+        fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"success"_s, true}}));
+        owner->preloadAllData();
+        showHome(1000, 600);
+        OwnerDashboardTab *dash = home->dashboard();
+        QTRY_VERIFY_WITH_TIMEOUT(home->firstDataShown(), 5000);
+        QTRY_VERIFY(dash->findChild<QWidget *>(u"DashboardTodayAttendance"_s));
+        QWidget *page = dash->findChild<QScrollArea *>(u"OwnerDashboardScroll"_s)->widget();
+        QLayout *column = page->layout();
+        QVERIFY(column->hasHeightForWidth());
+        const auto rows = [column] {
+            QList<QRect> out;
+            for (int i = 0; i < column->count(); ++i)
+                if (QWidget *row = column->itemAt(i)->widget(); row && !row->isHidden())
+                    out.append(row->geometry());
+            return out;
+        };
+        const int width = page->width();
+        const int asked = column->heightForWidth(width);
+        QVERIFY(asked > page->parentWidget()->height());
+        column->setGeometry(QRect(0, 0, width, asked));
+        const QList<QRect> standing = rows();
+        for (const int height : {asked / 4, asked - 1}) {
+            column->setGeometry(QRect(0, 0, width, height));
+            QCOMPARE(rows(), standing);
+        }
+    }
+
     // A home made once the sign-in's preload has ended: the first frame
     // shows its data and counts as the home shown, and the home's own first
     // load takes the preload instead of asking again.
