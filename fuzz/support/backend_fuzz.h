@@ -413,13 +413,11 @@ inline RouteRequest formRequestOf(const QString &method, const QString &target, 
     return requestOf(method, target, as, formBody(parts, boundary), "multipart/form-data; boundary=" + boundary);
 }
 
-// Sends the request and checks what every answer must be: a status the
-// service uses with a JSON body (or a file), nothing failed inside (500),
-// and a refusal as {code, message, data.status}.
-inline RouteReply send(RouteRequest request)
+// What every answer must be: a status the service uses with a JSON body
+// (or a file), nothing failed inside (500), and a refusal as {code,
+// message, data.status}. `shown` names what was asked.
+inline void requireAnswer(const QString &shown, const RouteReply &reply)
 {
-    const QString shown = request.method + u' ' + request.path;
-    RouteReply reply = handled(request);
     require(reply.status != 500, "the backend failed inside (500)",
             [&]() -> QString { return shown + QStringLiteral(" → ") + jsonText(reply.body); });
     require(reply.status >= 200 && reply.status < 600, "a status the service does not use",
@@ -437,6 +435,14 @@ inline RouteReply send(RouteRequest request)
                 "a refusal that is not {code, message, data.status}",
                 [&]() -> QString { return shown + QStringLiteral(" → ") + jsonText(reply.body); });
     }
+}
+
+// Sends the request and checks its answer as above.
+inline RouteReply send(RouteRequest request)
+{
+    const QString shown = request.method + u' ' + request.path;
+    RouteReply reply = handled(request);
+    requireAnswer(shown, reply);
     return reply;
 }
 

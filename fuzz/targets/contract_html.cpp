@@ -1,12 +1,19 @@
 // The owner's agreement texts on the local backend: the first input byte
 // picks what the rest is. 0: a template's old HTML (as stored), from which
-// fields are suggested; the suggestion carries no script and is taken as
-// the template's schema as it stands. 1: the body of a schema save (the
-// `fields_json` list); a saved schema reads back and drafts an agreement.
-// 2: an agreement's edited content. Every answer passes the backend's
-// checks. The agreement drafted from a saved schema, and the template's
-// views, are read for one input in eight (four requests more).
+// fields are suggested; the suggestion carries no script and is taken by
+// the schema check as it stands. 1: the body of a schema save (the
+// `fields_json` list); a schema that is taken keeps its number of fields.
+// 2: an agreement's edited content, taken as it was sent. Each input goes
+// through the routes' readers (the body's JSON, the suggestion, the schema
+// and content checks); a refusal is a Hebrew one the routes answer with.
+// One input in 64 also goes the whole way through the routes: the
+// template saved and read back, the content saved and read back, every
+// answer passing the backend's checks; for one in 512 the agreement
+// drafted from the saved schema and the template's views are read as well
+// (four requests more).
 
+#include "areas/owner_staff/owner_contracts_handlers.h"
+#include "core/api_error.h"
 #include "support/backend_fuzz.h"
 
 #include <QJsonArray>
@@ -24,7 +31,10 @@ constexpr qint64 kLegacyTemplate = 5001;
 constexpr qint64 kFieldsTemplate = 5002;
 // The seed's draft agreement of the first daycare.
 constexpr qint64 kDraft = 5001;
-constexpr uint kDraftedOneIn = 8;
+// Of the inputs, the share also sent through the routes, and of those the
+// share that drafts an agreement.
+constexpr uint kRoutedOneIn = 64;
+constexpr uint kDraftedOneIn = 512;
 
 QString templatePath(qint64 id, const QString &rest)
 {
@@ -114,6 +124,71 @@ void content(const QString &text)
                 "an agreement's content reads back changed");
 }
 
+// A reader's refusal: one the routes answer with, its message in Hebrew.
+void requireRefusal(const char *what, const backend::ApiError &error)
+{
+    requireAnswer(QString::fromLatin1(what), RouteReply(error.status(), error.body()));
+    require(error.status() >= 400
+                && std::any_of(error.message().cbegin(), error.message().cend(),
+                               [](QChar c) { return c >= u'\u05D0' && c <= u'\u05EA'; }),
+            "a refusal without a Hebrew message", [&]() -> QString { return error.message(); });
+}
+
+// The body as the routes read it from the bytes sent.
+QJsonObject bodyOf(const QByteArray &bytes)
+{
+    RouteRequest request;
+    request.rawBody = bytes;
+    request.contentType = "application/json";
+    Backend::decodeBody(request);
+    return request.bodyObject();
+}
+
+void readLegacyHtml(const QString &html)
+{
+    QJsonArray fields;
+    try {
+        fields = backend::owner_contracts::suggestedFields(html);
+    } catch (const backend::ApiError &error) {
+        requireRefusal("the suggestion from old HTML", error);
+        require(html.trimmed().isEmpty(), "no fields suggested from old HTML", error.message());
+        return;
+    }
+    for (const QJsonValue &field : std::as_const(fields))
+        require(!field.toObject().value(u"html"_s).toString().contains(u"<script"_s, Qt::CaseInsensitive),
+                "a suggested field carries a script", [&]() -> QString { return fuzz::jsonText(field); });
+    try {
+        require(backend::owner_contracts::schemaFields({{u"fields_json"_s, fields}}).size() == fields.size(),
+                "the suggested fields are taken as a schema of another size");
+    } catch (const backend::ApiError &error) {
+        fuzz::finding("the suggested fields are refused as the template's schema", error.message());
+    }
+}
+
+void readSchema(const QByteArray &bytes)
+{
+    try {
+        const QJsonObject body = bodyOf(bytes);
+        const QJsonArray fields = backend::owner_contracts::schemaFields(body);
+        require(fields.size() == body.value(u"fields_json"_s).toArray().size(),
+                "a schema is taken with another number of fields");
+    } catch (const backend::ApiError &error) {
+        requireRefusal("the schema save", error);
+    }
+}
+
+void readContent(const QString &text)
+{
+    try {
+        const QString taken =
+            backend::owner_contracts::checkedContent(bodyOf(jsonOf({{u"content"_s, text}})).value(u"content"_s));
+        require(taken == text, "an agreement's content is taken changed");
+    } catch (const backend::ApiError &error) {
+        requireRefusal("the agreement's content", error);
+        require(text.size() > 200'000, "an agreement's content is refused", error.message());
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -125,12 +200,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     if (size == 0)
         return 0;
-    // What a run writes (the template, drafts) is undone after it.
-    Backend &backend = backendForRun(100'000);
     const QByteArray rest = fuzz::bytesOf(data + 1, size - 1);
+    const int mode = data[0] % 3;
+    switch (mode) {
+    case 0:
+        readLegacyHtml(QString::fromUtf8(rest));
+        break;
+    case 1:
+        readSchema(rest);
+        break;
+    default:
+        readContent(QString::fromUtf8(rest));
+        break;
+    }
+    if (!sampled(rest, kRoutedOneIn))
+        return 0;
+    // What a run writes (the template, drafts) is undone after it; the
+    // backend is made again after 2,000 of these (some 128,000 inputs).
+    Backend &backend = backendForRun(2'000);
     const bool drafted = sampled(rest, kDraftedOneIn);
     undone([&] {
-        switch (data[0] % 3) {
+        switch (mode) {
         case 0:
             legacyHtml(backend, QString::fromUtf8(rest), drafted);
             break;

@@ -189,7 +189,9 @@ private Q_SLOTS:
         for (int i = 0; body.size() < 5000; ++i)
             body += u"סעיף %1: \"שכר\" & <תנאים> "_s.arg(i);
         body = body.trimmed();
-        const QString heading = QString(2100, u'כ');
+        // A heading without a space, cut between two characters: never
+        // between the two halves of one emoji.
+        const QString heading = QString(1990, u'כ') + u"😀"_s.repeated(100);
         for (qsizetype i = 0; i < templates.size(); ++i) {
             QJsonObject doc = templates.at(i).toObject();
             if (doc.value(u"id"_s).toInt() == 5001)
@@ -215,8 +217,10 @@ private Q_SLOTS:
         for (const QJsonValue &field : fields) {
             QVERIFY(field[u"html"].toString().size() <= 2000);
             ids.insert(field[u"id"].toString());
-            if (field[u"type"].toString() == u"header"_s)
+            if (field[u"type"].toString() == u"header"_s) {
                 headings.append(field[u"label"].toString());
+                QVERIFY(!headings.last().back().isHighSurrogate() && !headings.last().front().isLowSurrogate());
+            }
             if (field[u"type"].toString() == u"paragraph"_s)
                 paragraphs.append(field[u"html"]
                                       .toString()

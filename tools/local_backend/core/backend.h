@@ -39,6 +39,9 @@ public:
     // the caller are checked again (a session may have ended meanwhile),
     // then the step runs.
     RouteReply finish(RouteRequest &request, const RouteReply::Finish &step);
+    // Reads a JSON request body into `request.body` (a form's is read by
+    // its route); throws a refusal for one that is no JSON.
+    static void decodeBody(RouteRequest &request);
 
     Store &store() { return m_store; }
     const BackendSettings &settings() const { return m_settings; }
@@ -88,7 +91,6 @@ private:
     // What `answer` gives, with a refusal or failure answered as such.
     RouteReply guarded(RouteRequest &request, const std::function<RouteReply()> &answer);
     void authenticate(RouteRequest &request, const Route &route);
-    static void decodeBody(RouteRequest &request);
     bool readSeed(QHash<QString, QList<QJsonObject>> *collections, QString *fingerprint, QString *error) const;
     bool readFixtures(QString *error);
     // What the seed load depends on: the day, the scale and each seed file's

@@ -32,28 +32,21 @@ QJsonObject contractOf(Backend &backend, const RouteRequest &request)
     return *doc;
 }
 
-QString contentText(const QJsonValue &value)
-{
-    if (!value.isString())
-        throw ApiError(400, u"rest_invalid_param"_s, u"תוכן החוזה אינו תקין."_s,
-                       {{u"params"_s, QJsonArray{u"content"_s}}});
-    const QString text = value.toString();
-    if (text.size() > kMaxContentChars)
-        throw ApiError(413, u"content_too_large"_s, u"תוכן החוזה ארוך מדי."_s);
-    return text;
-}
-
 QString escaped(const QString &text)
 {
     return text.toHtmlEscaped();
 }
 
-// The length of the text escaped (as escaped() gives it), without making it.
+// The length of the character or text escaped (as escaped() gives it), without making it.
+qsizetype escapedLength(QChar c)
+{
+    return c == u'<' || c == u'>' ? 4 : c == u'&' ? 5 : c == u'"' ? 6 : 1;
+}
 qsizetype escapedLength(QStringView text)
 {
     qsizetype length = 0;
     for (const QChar c : text)
-        length += c == u'<' || c == u'>' ? 4 : c == u'&' ? 5 : c == u'"' ? 6 : 1;
+        length += escapedLength(c);
     return length;
 }
 
@@ -65,27 +58,36 @@ QStringList storablePieces(const QString &text, qsizetype tagLength)
 {
     const qsizetype room = kMaxStoredText - tagLength;
     QStringList pieces;
+    // The piece so far is `piece` and then the text from `run` up to `i`,
+    // which is added to `piece` only when the piece is cut.
     QString piece;
+    qsizetype run = 0;
     qsizetype used = 0;
-    qsizetype lastSpace = -1; // in `piece`
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype length =
-            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
-        const QStringView character = QStringView(text).mid(i, length);
-        const qsizetype cost = escapedLength(character);
-        while (used + cost > room && !piece.isEmpty()) {
-            const qsizetype cut = lastSpace > 0 ? lastSpace : piece.size();
-            pieces.append(piece.left(cut).trimmed());
-            piece = piece.mid(cut).trimmed();
-            used = escapedLength(piece);
-            lastSpace = -1;
+    qsizetype lastSpace = -1; // in the piece
+    const QChar *chars = text.constData();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size;) {
+        // A character of two halves (a surrogate pair) stays whole.
+        const bool pair = chars[i].isHighSurrogate() && i + 1 < size && chars[i + 1].isLowSurrogate();
+        const qsizetype length = pair ? 2 : 1;
+        const qsizetype cost = pair ? 2 : escapedLength(chars[i]);
+        if (used + cost > room) {
+            piece += QStringView(text).mid(run, i - run);
+            run = i;
+            while (used + cost > room && !piece.isEmpty()) {
+                const qsizetype cut = lastSpace > 0 ? lastSpace : piece.size();
+                pieces.append(piece.left(cut).trimmed());
+                piece = piece.mid(cut).trimmed();
+                used = escapedLength(piece);
+                lastSpace = -1;
+            }
         }
-        if (character == u" ")
-            lastSpace = piece.size();
-        piece += character;
+        if (chars[i] == u' ')
+            lastSpace = piece.size() + (i - run);
         used += cost;
         i += length;
     }
+    piece += QStringView(text).mid(run);
     if (!piece.trimmed().isEmpty())
         pieces.append(piece.trimmed());
     pieces.removeAll(QString());
@@ -185,6 +187,17 @@ qint64 insertDraft(Backend &backend, const RouteRequest &request, QJsonObject do
 
 } // namespace
 
+QString checkedContent(const QJsonValue &value)
+{
+    if (!value.isString())
+        throw ApiError(400, u"rest_invalid_param"_s, u"תוכן החוזה אינו תקין."_s,
+                       {{u"params"_s, QJsonArray{u"content"_s}}});
+    const QString text = value.toString();
+    if (text.size() > kMaxContentChars)
+        throw ApiError(413, u"content_too_large"_s, u"תוכן החוזה ארוך מדי."_s);
+    return text;
+}
+
 QJsonArray libraryTemplates(RouteRequest &request, Backend &backend)
 {
     QJsonArray out = backend.fixture(u"contract_templates"_s).toObject().value(u"templates"_s).toArray();
@@ -214,7 +227,7 @@ RouteReply update(RouteRequest &request, Backend &backend)
     if (body.contains(u"title"_s))
         doc.insert(u"title"_s, storedText(requiredText(body, u"title"_s), u"title"_s));
     if (body.contains(u"content"_s))
-        doc.insert(u"filled_content"_s, contentText(body.value(u"content"_s)));
+        doc.insert(u"filled_content"_s, checkedContent(body.value(u"content"_s)));
     doc.insert(u"updated_at"_s, Backend::formatTime(backend.now()));
     const qint64 id = request.idParam();
     backend.store().update(kContracts, id, doc);
@@ -226,7 +239,7 @@ RouteReply create(RouteRequest &request, Backend &backend)
     const QJsonObject body = request.bodyObject();
     QJsonObject doc{{u"title"_s, storedText(requiredText(body, u"title"_s), u"title"_s)},
                     {u"contract_type"_s, u"custom"_s},
-                    {u"filled_content"_s, contentText(body.value(u"template"_s).toString())},
+                    {u"filled_content"_s, checkedContent(body.value(u"template"_s).toString())},
                     {u"parent_name"_s, storedText(textField(body, u"parent_name"_s), u"parent_name"_s)}};
     const qint64 id = insertDraft(backend, request, doc);
     return RouteReply::ok({{u"success"_s, true}, {u"message"_s, u"החוזה נוסף"_s}, {u"contract_id"_s, id}}, 201);
@@ -320,10 +333,8 @@ RouteReply schema(RouteRequest &request, Backend &backend)
     return RouteReply::ok(reply);
 }
 
-RouteReply saveSchema(RouteRequest &request, Backend &backend)
+QJsonArray schemaFields(const QJsonObject &body)
 {
-    QJsonObject doc = ownTemplateOf(backend, request).doc;
-    const QJsonObject body = request.bodyObject();
     const QJsonValue list = body.value(u"fields_json"_s);
     if (!list.isArray())
         throw ApiError(400, u"rest_invalid_param"_s, u"fields_json חייב להיות מערך."_s,
@@ -335,7 +346,14 @@ RouteReply saveSchema(RouteRequest &request, Backend &backend)
         if (!field.isObject() || field.toObject().value(u"id"_s).toString().isEmpty())
             throw ApiError(400, u"rest_invalid_param"_s, u"שדה בסכמה אינו תקין."_s,
                            {{u"params"_s, QJsonArray{u"fields_json"_s}}});
-    doc.insert(u"fields"_s, withStoredTexts(QJsonValue(fields)));
+    return withStoredTexts(QJsonValue(fields)).toArray();
+}
+
+RouteReply saveSchema(RouteRequest &request, Backend &backend)
+{
+    QJsonObject doc = ownTemplateOf(backend, request).doc;
+    const QJsonArray fields = schemaFields(request.bodyObject());
+    doc.insert(u"fields"_s, fields);
     doc.insert(u"editor_mode"_s, u"form_builder"_s);
     backend.store().update(kTemplates, request.idParam(), doc);
     return RouteReply::ok({{u"success"_s, true}, {u"fields_count"_s, fields.size()}});
@@ -381,10 +399,8 @@ RouteReply deleteLogo(RouteRequest &request, Backend &backend)
     return RouteReply::ok(reply);
 }
 
-RouteReply suggestFromLegacy(RouteRequest &request, Backend &backend)
+QJsonArray suggestedFields(const QString &html)
 {
-    const TemplateRef found = templateOf(backend, request);
-    const QString html = legacyHtml(found.doc);
     if (html.trimmed().isEmpty())
         throw ApiError(400, u"no_legacy_html"_s, u"אין בתבנית HTML ישן להצעה."_s);
     // The headings become header fields, the text under them one paragraph;
@@ -441,6 +457,12 @@ RouteReply suggestFromLegacy(RouteRequest &request, Backend &backend)
                               {u"required"_s, true},
                               {u"width"_s, u"full"_s},
                               {u"order"_s, ++order}});
+    return fields;
+}
+
+RouteReply suggestFromLegacy(RouteRequest &request, Backend &backend)
+{
+    const QJsonArray fields = suggestedFields(legacyHtml(templateOf(backend, request).doc));
     return RouteReply::ok({{u"success"_s, true}, {u"suggested_fields"_s, fields}});
 }
 

@@ -28,4 +28,17 @@ RouteReply suggestFromLegacy(RouteRequest &request, Backend &backend);
 // ones of the fixture and the daycare's own.
 QJsonArray libraryTemplates(RouteRequest &request, Backend &backend);
 
+// What the routes read of their bodies, refused with a Hebrew message as
+// an ApiError. An agreement's edited content: a text of at most 200,000
+// characters, kept as it is.
+QString checkedContent(const QJsonValue &value);
+// A template's schema save (`fields_json`): at most 200 fields, each an
+// object with an id, their texts within the stored length; kept as given.
+QJsonArray schemaFields(const QJsonObject &body);
+// The fields suggested from a template's old HTML (refused when it has
+// none): a header field per heading, the text under them in paragraphs,
+// the child's name and a signature. No script is kept, and every field
+// is taken by schemaFields() as it stands.
+QJsonArray suggestedFields(const QString &html);
+
 } // namespace nuvela::backend::owner_contracts
