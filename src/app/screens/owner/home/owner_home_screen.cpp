@@ -380,8 +380,15 @@ bool OwnerHomeScreen::maybeSyncBottomNav()
     if (!order)
         return false;
     const int index = owner_home::reselectedIndex(m_navModuleIds, m_currentIndex, *order);
+    // The same tabs in the same order keep their buttons unless their looks
+    // changed: buttons made again on the strip on screen are shown one by
+    // one, each having the home laid out again.
+    const bool sameOrder = *order == m_navModuleIds;
     m_navModuleIds = *order;
-    rebuildBottomNav();
+    if (sameOrder)
+        refreshBottomNav();
+    else
+        rebuildBottomNav();
     selectTab(index);
     return true;
 }

@@ -227,6 +227,44 @@ private Q_SLOTS:
         QCOMPARE(home->currentBodyTitle(), u"ילדים"_s);
     }
 
+    // A layout that leaves the tabs in their order keeps their buttons (made
+    // again on the strip on screen, each would be shown on its own); one that
+    // also changes a tab's look has them made again.
+    void aLayoutInTheSameOrderKeepsTheTabButtons()
+    {
+        showHome(420);
+        home->findChild<QToolButton *>(u"OwnerTabButton_employees"_s)->click();
+        const QPointer<QToolButton> kept = home->findChild<QToolButton *>(u"OwnerTabButton_reports"_s);
+        QJsonArray strip;
+        for (const QString &id : home->navModuleIds())
+            strip.append(moduleNode(id, 10 * int(strip.size() + 1)));
+        const QStringList labels = home->tabLabels();
+
+        loadLayout(layoutReply(QJsonValue::Undefined, strip));
+        QVERIFY(home->navLayoutSignature().has_value());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(kept);
+        QCOMPARE(home->findChild<QToolButton *>(u"OwnerTabButton_reports"_s), kept.data());
+        QCOMPARE(home->tabLabels(), labels);
+        QCOMPARE(home->currentTabId(), u"employees"_s);
+        QVERIFY(home->findChild<QToolButton *>(u"OwnerTabButton_employees"_s)->isChecked());
+
+        // The same order under a new signature, with the reports tab renamed.
+        QJsonObject reply = layoutReply(QJsonArray{moduleNode(u"classes"_s, 5)}, strip);
+        QJsonObject catalog = reply[u"catalog"_s].toObject();
+        QJsonObject modules = catalog[u"modules"_s].toObject();
+        modules.insert(u"reports"_s, QJsonObject{{u"label_he"_s, u"הפקות"_s}, {u"icon"_s, u"chart"_s}});
+        catalog.insert(u"modules"_s, modules);
+        reply.insert(u"catalog"_s, catalog);
+        loadLayout(reply);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!kept);
+        QCOMPARE(home->tabLabels().last(), u"הפקות"_s);
+        QCOMPARE(home->tabLabels().mid(0, 5), labels.mid(0, 5));
+        QCOMPARE(home->currentTabId(), u"employees"_s);
+        QVERIFY(home->findChild<QToolButton *>(u"OwnerTabButton_employees"_s)->isChecked());
+    }
+
     // The tabs behind the dashboard are made when first shown, once, with
     // the data the holder took in before; a form asked for from elsewhere
     // makes its tab first.
