@@ -102,8 +102,11 @@ private Q_SLOTS:
 
     void closedDaysAndTheWeek()
     {
-        // The seed's published Hanukkah closure, six days on.
-        const QJsonObject holiday = daily(u"date="_s + scheduleDay(6), owner());
+        // The seed's published Hanukkah closure, six to eight days on: a day
+        // of it that is not a Saturday (which the weekly closure answers).
+        const int closedDay = openDayFrom(6);
+        QVERIFY(closedDay <= 8);
+        const QJsonObject holiday = daily(u"date="_s + scheduleDay(closedDay), owner());
         QCOMPARE(holiday.value(u"closed_today"_s), QJsonValue(true));
         QCOMPARE(holiday.value(u"closed_reason_type"_s).toString(), u"holiday"_s);
         QVERIFY(!holiday.value(u"closed_reason"_s).toString().isEmpty());
