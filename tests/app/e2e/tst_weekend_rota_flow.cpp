@@ -120,13 +120,18 @@ private Q_SLOTS:
         classes->setCurrentIndex(classes->findData(3));
         Q_EMIT classes->activated(classes->currentIndex());
         QTRY_VERIFY_WITH_TIMEOUT(loaded.size() >= 1, 10000);
+        // This week's turn is on its Friday, next week's a week later: each is
+        // shown in the month of its own Friday, which may be the next one.
         const QDate friday = QDate::currentDate().addDays(5 - QDate::currentDate().dayOfWeek() % 7);
-        rota->chooseYear(friday.year());
-        rota->chooseMonth(friday.month());
-        QTRY_VERIFY_WITH_TIMEOUT(cardOf(rota, 9) && cardOf(rota, 10), 10000);
+        const QDate nextFriday = friday.addDays(7);
+        rota->chooseYear(nextFriday.year());
+        rota->chooseMonth(nextFriday.month());
+        QTRY_VERIFY_WITH_TIMEOUT(cardOf(rota, 10), 10000);
         cardOf(rota, 10)->findChild<QToolButton *>(u"ShabbatCompleteButton"_s)->click();
         answer(u"ShabbatCompleteDialog"_s, u"ShabbatCompleteDialogYes"_s);
         QVERIFY(sawSnack(u"הטכס סומן כבוצע"_s));
+        rota->chooseYear(friday.year());
+        rota->chooseMonth(friday.month());
         QTRY_VERIFY_WITH_TIMEOUT(cardOf(rota, 9), 10000);
         cardOf(rota, 9)->findChild<QToolButton *>(u"ShabbatSwapButton"_s)->click();
         answer(u"ShabbatSwapDialog"_s, u"ShabbatSwapDialog_female"_s);
