@@ -260,23 +260,41 @@ void DistressFab::pulseStep()
         m_pulseTimer->start(kPulseMs);
         return;
     }
-    // Forward over one sweep, back over the next, without end.
-    const qint64 cycle = 2 * qint64(kPulseMs);
-    const qint64 at = (m_pulseShiftMs + m_pulseClock.elapsed()) % cycle;
-    const bool forward = at < kPulseMs;
-    const double progress = double(forward ? at : cycle - at) / kPulseMs;
-    const int level = int(std::lround(pulseEase(progress) * kPulseSteps));
+    const qint64 at = m_pulseShiftMs + m_pulseClock.elapsed();
+    const int level = pulseLevelAt(at);
     if (level != m_pulseLevel)
         drawPulseFrame(level);
-    // Wake when the eased value crosses into the next level.
-    const int next = forward ? std::min(level + 1, kPulseSteps) : std::max(level - 1, 0);
-    double boundary = forward ? (next - 0.5) / kPulseSteps : (next + 0.5) / kPulseSteps;
-    if (next == level) // at the end of the sweep: the turn
-        boundary = forward ? 1.0 : 0.0;
-    const double nextProgress = pulseProgressAt(std::clamp(boundary, 0.0, 1.0));
-    const qint64 nextAt =
-        forward ? qint64(std::ceil(nextProgress * kPulseMs)) : cycle - qint64(std::floor(nextProgress * kPulseMs));
-    m_pulseTimer->start(int(std::clamp<qint64>(nextAt - at, 1, kPulseMs)));
+    m_pulseTimer->start(pulseWakeAfter(at));
+}
+
+int DistressFab::pulseLevelAt(qint64 atMs)
+{
+    // Forward over one sweep, back over the next, without end.
+    constexpr qint64 cycle = 2 * qint64(kPulseMs);
+    const qint64 at = (atMs % cycle + cycle) % cycle;
+    const bool forward = at < kPulseMs;
+    const double progress = double(forward ? at : cycle - at) / kPulseMs;
+    return int(std::lround(pulseEase(progress) * kPulseSteps));
+}
+
+int DistressFab::pulseWakeAfter(qint64 atMs)
+{
+    constexpr qint64 cycle = 2 * qint64(kPulseMs);
+    const qint64 at = (atMs % cycle + cycle) % cycle;
+    const bool forward = at < kPulseMs;
+    const int level = pulseLevelAt(at);
+    // When the eased value next crosses into another step: further along
+    // this sweep or, at its last step, once past the turn, where the value
+    // comes back through the same step and nothing would change.
+    const auto forwardAt = [](double value) { return qint64(std::ceil(pulseProgressAt(value) * kPulseMs)); };
+    const auto backAt = [](double value) { return cycle - qint64(std::floor(pulseProgressAt(value) * kPulseMs)); };
+    qint64 nextAt = 0;
+    if (forward)
+        nextAt =
+            level < kPulseSteps ? forwardAt((level + 0.5) / kPulseSteps) : backAt((kPulseSteps - 0.5) / kPulseSteps);
+    else
+        nextAt = level > 0 ? backAt((level - 0.5) / kPulseSteps) : cycle + forwardAt(0.5 / kPulseSteps);
+    return int(std::clamp<qint64>(nextAt - at, 1, kPulseMs));
 }
 
 void DistressFab::drawPulseFrame(int level)

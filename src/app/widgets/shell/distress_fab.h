@@ -53,6 +53,11 @@ public:
     // Milliseconds until the pulse next wakes; -1 while it rests (hidden,
     // minimised or folded).
     int nextPulseWakeMs() const;
+    // The step the pulse shows `atMs` into its cycle (forward over one
+    // sweep, back over the next), and the milliseconds from there until it
+    // shows another: the pulse wakes only for a new step.
+    static int pulseLevelAt(qint64 atMs);
+    static int pulseWakeAfter(qint64 atMs);
     // One pointer move over the button: x grows by dx, y shrinks by dy, both
     // then held within the bounds.
     void dragBy(QPointF delta);

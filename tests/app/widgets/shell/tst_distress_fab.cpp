@@ -140,6 +140,29 @@ private Q_SLOTS:
         watch.reset();
     }
 
+    // The pulse wakes only to show another step, and never after one is
+    // due: from any point of its cycle the step holds until the wake and
+    // differs there, the turns of the sweep included (where the value comes
+    // back through the step it has reached). So a cycle is two wakes a step.
+    void aWakeShowsTheNextStep()
+    {
+        const int cycle = 2 * DistressFab::kPulseMs;
+        for (int at = 0; at < cycle; ++at) {
+            const int wait = DistressFab::pulseWakeAfter(at);
+            QVERIFY2(wait >= 1 && wait <= DistressFab::kPulseMs, qPrintable(QString::number(at)));
+            const int level = DistressFab::pulseLevelAt(at);
+            for (int t = at + 1; t < at + wait; ++t) {
+                if (DistressFab::pulseLevelAt(t) != level)
+                    QFAIL(qPrintable(u"a step at %1 ms, before the wake from %2 ms"_s.arg(t).arg(at)));
+            }
+            QVERIFY2(DistressFab::pulseLevelAt(at + wait) != level, qPrintable(QString::number(at)));
+        }
+        int wakes = 0;
+        for (int at = DistressFab::pulseWakeAfter(0); at < cycle; at += DistressFab::pulseWakeAfter(at))
+            ++wakes;
+        QCOMPARE(wakes, 2 * DistressFab::kPulseSteps);
+    }
+
     // Once the box holds the page under it, a frame repaints nothing else,
     // and looks as the window painted afresh would.
     void aFrameLeavesThePageAlone()
