@@ -11,7 +11,6 @@
 #include "services/api/secure_reply_address.h"
 
 #include <QImage>
-#include <QRegularExpression>
 #include <QString>
 #include <QTextDocument>
 #include <QUrl>
@@ -51,14 +50,21 @@ inline QImage refusedPicture()
     return picture;
 }
 
-// The HTML inside the <body> element of Qt's whole-document HTML; the text
-// itself when it has no body element.
+// The HTML inside the <body> element of Qt's whole-document HTML: from the
+// end of the first "<body" tag to the last "</body>" after it, trimmed; the
+// text itself when it has no body element.
 inline QString bodyOf(const QString &documentHtml)
 {
-    static const QRegularExpression kBody(QStringLiteral("<body[^>]*>(.*)</body>"),
-                                          QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch match = kBody.match(documentHtml);
-    return match.hasMatch() ? match.captured(1).trimmed() : documentHtml;
+    const qsizetype tag = documentHtml.indexOf(QLatin1StringView("<body"));
+    if (tag < 0)
+        return documentHtml;
+    const qsizetype start = documentHtml.indexOf(u'>', tag + 5);
+    if (start < 0)
+        return documentHtml;
+    const qsizetype end = documentHtml.lastIndexOf(QLatin1StringView("</body>"));
+    if (end <= start)
+        return documentHtml;
+    return documentHtml.sliced(start + 1, end - start - 1).trimmed();
 }
 
 } // namespace nuvela::safe_html
