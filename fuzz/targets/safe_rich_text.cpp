@@ -2,7 +2,8 @@
 // engine reads the text and asks for every resource it names through the
 // same rule as the widgets (`safe_html::resourceUse`). Only pictures are
 // ever answered; a picture is fetched only from a secure web address, a
-// data address is decoded from its own bytes, and nothing else (a local
+// data address is decoded from its own bytes (the refused picture where they
+// hold none, as the widgets answer), and nothing else (a local
 // file, another scheme, a style sheet) is read or requested: a picture in
 // the working folder (`p.png`) is never opened, whatever address names it.
 // The editor's saved form, the HTML inside the body, reads back the same
@@ -86,7 +87,7 @@ public:
         case safe_html::ResourceUse::embedded:
             require(name.scheme().compare(u"data"_s, Qt::CaseInsensitive) == 0,
                     "bytes decoded from an address that is not a data address", [&] { return name.toString(); });
-            return {};
+            return QVariant(safe_html::embeddedPicture(name));
         case safe_html::ResourceUse::refuse:
             break;
         }
