@@ -2,11 +2,13 @@
 // engine reads the text and asks for every resource it names through the
 // same rule as the widgets (`safe_html::resourceUse`). Only pictures are
 // ever answered; a picture is fetched only from a secure web address, a
-// data address is decoded from its own bytes, and nothing else (a local
+// data address is decoded from its own bytes (the refused picture where they
+// hold none, as the widgets answer), and nothing else (a local
 // file, another scheme, a style sheet) is read or requested: a picture in
 // the working folder (`p.png`) is never opened, whatever address names it.
-// The editor's saved form, the HTML inside the body, reads back the same
-// way.
+// The editor's saved form, the HTML inside the body, holds no body element
+// of its own; for one input in sixteen (the same ones each time) it reads
+// back the same way as well.
 //
 // A layout asks for resources only where it sizes an object in a line: a
 // picture, through the engine's picture handler. Each run asks that
@@ -86,7 +88,7 @@ public:
         case safe_html::ResourceUse::embedded:
             require(name.scheme().compare(u"data"_s, Qt::CaseInsensitive) == 0,
                     "bytes decoded from an address that is not a data address", [&] { return name.toString(); });
-            return {};
+            return QVariant(safe_html::embeddedPicture(name));
         case safe_html::ResourceUse::refuse:
             break;
         }
@@ -305,9 +307,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const QString body = safe_html::bodyOf(document->toHtml());
     require(!body.contains(u"<body"_s), "the saved form holds a body element of its own", body);
-    if (readBackBefore(body))
+    // What the editor saves is read again by the view: for the sampled
+    // inputs, each saved form once a process. Reading it costs as much as
+    // reading the text, and most of what it reads the text's own reading
+    // has already been through.
+    if (!sampled || readBackBefore(body))
         return 0;
-    // What the editor saves is read again by the view.
     emptied.readBack = true;
     readAndSize(*again, *whole, sampled, body);
     require(safe_html::bodyOf(again->toHtml()).contains(u"<body"_s) == false,

@@ -2,7 +2,7 @@
 
 // What the rich-text engine may do for a resource that agreement HTML (from
 // the backend or an imported file) names: a picture's own bytes (a data
-// address) are decoded by the document, a picture at a secure address is
+// address) are decoded from the address, a picture at a secure address is
 // fetched in the background, and everything else (another scheme, a
 // relative or local address, a style sheet or any other kind of resource)
 // is refused without a request. Kept apart from the widgets so that the
@@ -11,7 +11,6 @@
 #include "services/api/secure_reply_address.h"
 
 #include <QImage>
-#include <QRegularExpression>
 #include <QString>
 #include <QTextDocument>
 #include <QUrl>
@@ -20,7 +19,7 @@ namespace nuvela::safe_html {
 
 enum class ResourceUse {
     refuse, // answered with refusedPicture() or an empty text; nothing is read or requested
-    embedded, // a data address: the document decodes the bytes it holds
+    embedded, // a data address: the picture is decoded from the bytes it holds (embeddedPicture)
     fetch, // a picture at a secure address, fetched in the background
 };
 
@@ -51,14 +50,43 @@ inline QImage refusedPicture()
     return picture;
 }
 
-// The HTML inside the <body> element of Qt's whole-document HTML; the text
-// itself when it has no body element.
+// The picture a data address holds, read from it as the engine reads one
+// (the bytes after the first comma, percent-decoded, and base64-decoded
+// where what stands before the comma ends in ";base64"); where they hold no
+// picture, the refused one. Decoded here rather than left to the document:
+// for bytes that hold no picture the engine then reads the address as the
+// name of a file of this machine, and tries it with each picture suffix.
+inline QImage embeddedPicture(const QUrl &url)
+{
+    if (!url.host().isEmpty())
+        return refusedPicture();
+    QByteArray data = QByteArray::fromPercentEncoding(url.url(QUrl::FullyEncoded | QUrl::RemoveScheme).toLatin1());
+    const qsizetype comma = data.indexOf(',');
+    if (comma < 0)
+        return refusedPicture();
+    QByteArray bytes = data.mid(comma + 1);
+    data.truncate(comma);
+    if (data.trimmed().toLower().endsWith(";base64"))
+        bytes = QByteArray::fromBase64(bytes);
+    const QImage picture = QImage::fromData(bytes);
+    return picture.isNull() ? refusedPicture() : picture;
+}
+
+// The HTML inside the <body> element of Qt's whole-document HTML: from the
+// end of the first "<body" tag to the last "</body>" after it, trimmed; the
+// text itself when it has no body element.
 inline QString bodyOf(const QString &documentHtml)
 {
-    static const QRegularExpression kBody(QStringLiteral("<body[^>]*>(.*)</body>"),
-                                          QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch match = kBody.match(documentHtml);
-    return match.hasMatch() ? match.captured(1).trimmed() : documentHtml;
+    const qsizetype tag = documentHtml.indexOf(QLatin1StringView("<body"));
+    if (tag < 0)
+        return documentHtml;
+    const qsizetype start = documentHtml.indexOf(u'>', tag + 5);
+    if (start < 0)
+        return documentHtml;
+    const qsizetype end = documentHtml.lastIndexOf(QLatin1StringView("</body>"));
+    if (end <= start)
+        return documentHtml;
+    return documentHtml.sliced(start + 1, end - start - 1).trimmed();
 }
 
 } // namespace nuvela::safe_html

@@ -45,7 +45,7 @@ QVariant SafeImageLoader::load(int type, const QUrl &url)
     // engine read the address as a file of this machine.
     const safe_html::ResourceUse use = safe_html::resourceUse(type, url);
     if (use == safe_html::ResourceUse::embedded)
-        return {}; // the picture's own bytes, decoded by the document
+        return QVariant(safe_html::embeddedPicture(url)); // the picture's own bytes
     if (type != QTextDocument::ImageResource)
         return QVariant(QString());
     const QString address = url.toString();
