@@ -138,6 +138,8 @@ class TestParentHomeScreen : public QObject {
             if (listed.isEmpty())
                 listed.wait(10000);
             (void)QTest::qWaitFor([this] { return !m_scope->children()->children().isEmpty(); }, 10000);
+            // The side panel's rows below the first screenful come after the first data frame.
+            (void)QTest::qWaitFor([home] { return home->firstDataFrameShown(); }, 10000);
         }
         QCoreApplication::processEvents();
         return home;
@@ -256,6 +258,47 @@ private Q_SLOTS:
         for (const QString &id : tab->placedCardIds())
             QTRY_VERIFY2_WITH_TIMEOUT(!qobject_cast<ParentHomeCard *>(tab->card(id))->isLoading(), qPrintable(id),
                                       10000);
+    }
+
+    // Built before the home has shown its first data, the side panel makes
+    // the rows that fit in the window, and the rest in the turn after that
+    // frame, in the entries' order; its entry ids are whole from the start.
+    void theSidePanelMakesItsLowerRowsAfterTheFirstData()
+    {
+        signIn(kTwoChildrenParent);
+        makeWindow(1000, 640);
+        auto *home = new ParentHomeScreen(m_navigator);
+        const auto rowIds = [home] {
+            QStringList ids;
+            auto *content = home->drawerWidget()->findChild<QWidget *>(u"ParentDrawerContent"_s);
+            for (int i = 0; i < content->layout()->count(); ++i) {
+                QWidget *row = content->layout()->itemAt(i)->widget();
+                if (row && row->objectName().startsWith(u"par_drawer_"_s))
+                    ids.append(row->objectName().mid(11));
+            }
+            return ids;
+        };
+        QStringList atTheFrame;
+        QStringList idsAtTheFrame;
+        connect(home, &ParentHomeScreen::firstDataFrameDone, this, [&] {
+            auto *drawer = qobject_cast<ParentDrawer *>(home->drawerWidget());
+            QVERIFY(drawer);
+            atTheFrame = rowIds();
+            idsAtTheFrame = drawer->entryIds();
+        });
+        m_navigator->push(home, RouteSettings(u"/"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(home->firstDataFrameShown(), 10000);
+        const QStringList whole = idsAtTheFrame + QStringList{u"local_error_log"_s};
+        QVERIFY(!atTheFrame.isEmpty());
+        QVERIFY2(atTheFrame.size() < whole.size(), qPrintable(atTheFrame.join(u',')));
+        QCOMPARE(whole.mid(0, atTheFrame.size()), atTheFrame);
+        QTRY_COMPARE_WITH_TIMEOUT(rowIds(), whole, 5000);
+        QCOMPARE(qobject_cast<ParentDrawer *>(home->drawerWidget())->entryIds(), idsAtTheFrame);
+        // The closing lines stay last.
+        auto *content = home->drawerWidget()->findChild<QWidget *>(u"ParentDrawerContent"_s);
+        const int count = content->layout()->count();
+        QVERIFY(content->layout()->itemAt(count - 1)->spacerItem());
+        QVERIFY(qobject_cast<DrawerAppVersionLine *>(content->layout()->itemAt(count - 2)->widget()));
     }
 
     // Below 600 the drawer slides in from the menu button and the search bar

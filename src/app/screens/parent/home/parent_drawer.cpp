@@ -9,6 +9,7 @@
 #include "widgets/base/layout_icons.h"
 #include "widgets/frame/drawer_branded_header.h"
 #include "widgets/frame/drawer_rows.h"
+#include "widgets/frame/first_screenful.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -35,6 +36,12 @@ void ParentDrawer::build()
     AuthProvider *auth = home ? home->auth() : nullptr;
     QPointer<ParentHomeScreen> guard(home);
 
+    m_rows = new FirstScreenful(list, this);
+    const bool defer = home && !home->firstDataFrameShown() && parentWidget() && window()->isVisible();
+    m_rows->begin(defer);
+    if (defer)
+        connect(home, &ParentHomeScreen::firstDataFrameDone, this, [this] { m_rows->finish(); });
+
     DrawerBrandedHeader::Options header;
     header.title = u"הורה"_s;
     if (auth) {
@@ -49,15 +56,19 @@ void ParentDrawer::build()
         if (guard)
             guard->changeProfilePhoto();
     };
-    auto *headerWidget = new DrawerBrandedHeader(header, content);
-    headerWidget->setObjectName(u"ParentDrawerHeader"_s);
-    list->addWidget(headerWidget);
-    m_longPress->watch(headerWidget);
+    m_rows->place([this, header, content] {
+        auto *headerWidget = new DrawerBrandedHeader(header, content);
+        headerWidget->setObjectName(u"ParentDrawerHeader"_s);
+        m_longPress->watch(headerWidget);
+        return headerWidget;
+    });
 
     const bool hasLayout = home && home->uiLayout().has_value();
-    auto *caption = drawerCaption(hasLayout ? u"תפריט מהשרת (040 T8)"_s : u"תפריט ברירת מחדל באפליקציה"_s, content);
-    caption->setObjectName(u"ParentDrawerCaption"_s);
-    list->addWidget(caption);
+    m_rows->place([hasLayout, content] {
+        auto *caption = drawerCaption(hasLayout ? u"תפריט מהשרת (040 T8)"_s : u"תפריט ברירת מחדל באפליקציה"_s, content);
+        caption->setObjectName(u"ParentDrawerCaption"_s);
+        return caption;
+    });
 
     const QStringList order = home ? home->drawerOrder().value_or(QStringList()) : QStringList();
     std::optional<QList<parent_home::DrawerNode>> entries =
@@ -72,13 +83,16 @@ void ParentDrawer::build()
         m_entryIds.append(entry.id);
         const QString id = entry.id;
         if (entry.logout) {
-            list->addWidget(drawerDivider(24, content));
-            addEntry(list, id, entry.label, appIcon(u"logout"_s, warning), true, [guard] {
+            m_rows->place([content] { return drawerDivider(24, content); });
+            const auto logout = [guard] {
                 if (guard)
                     guard->popThen([guard] {
                         if (guard)
                             guard->confirmLogout();
                     });
+            };
+            m_rows->place([this, content, id, label = entry.label, warning, logout] {
+                return makeEntry(content, id, label, appIcon(u"logout"_s, warning), true, logout);
             });
             continue;
         }
@@ -95,10 +109,12 @@ void ParentDrawer::build()
             });
         };
         m_searchEntries.append({{id, entry.label, uiLayoutIconName(entry.iconKey), {}}, open});
-        addEntry(list, id, entry.label, uiLayoutIconFromKey(entry.iconKey, accent), false, open);
+        m_rows->place([this, content, id, label = entry.label, iconKey = entry.iconKey, accent, open] {
+            return makeEntry(content, id, label, uiLayoutIconFromKey(iconKey, accent), false, open);
+        });
     }
 
-    list->addWidget(drawerDivider(16, content));
+    m_rows->place([content] { return drawerDivider(16, content); });
     const auto openErrorLog = [guard] {
         if (guard)
             guard->popThen([guard] {
@@ -108,22 +124,26 @@ void ParentDrawer::build()
     };
     const QString errorLogLabel = u"📋 יומן שגיאות (מכשיר זה)"_s;
     m_searchEntries.append({{u"local_error_log"_s, errorLogLabel, u"document_text"_s, {}}, openErrorLog});
-    addEntry(list, u"local_error_log"_s, errorLogLabel, uiLayoutIconFromKey(u"document_text"_s, accent), false,
-             openErrorLog);
-    auto *hint = drawerCaption(u"לחיצה ארוכה לסידור מחדש"_s, content);
-    hint->setAlignment(Qt::AlignCenter);
-    list->addWidget(hint);
-    list->addWidget(new DrawerAppVersionLine(content));
-    list->addStretch();
+    m_rows->place([this, content, errorLogLabel, accent, openErrorLog] {
+        return makeEntry(content, u"local_error_log"_s, errorLogLabel, uiLayoutIconFromKey(u"document_text"_s, accent),
+                         false, openErrorLog);
+    });
+    m_rows->place([content] {
+        auto *hint = drawerCaption(u"לחיצה ארוכה לסידור מחדש"_s, content);
+        hint->setAlignment(Qt::AlignCenter);
+        return hint;
+    });
+    m_rows->place([content] { return new DrawerAppVersionLine(content); });
+    m_rows->end();
     if (home)
         home_search::publish(home, m_searchEntries);
 }
 
-void ParentDrawer::addEntry(QVBoxLayout *list, const QString &id, const QString &label, const QIcon &icon, bool logout,
-                            std::function<void()> action)
+QWidget *ParentDrawer::makeEntry(QWidget *content, const QString &id, const QString &label, const QIcon &icon,
+                                 bool logout, std::function<void()> action)
 {
     const QColor textColor = QColor::fromRgb(logout ? AppTheme::kError : AppTheme::kText);
-    QPushButton *button = drawerRowButton(label, icon, textColor, list->parentWidget());
+    QPushButton *button = drawerRowButton(label, icon, textColor, content);
     button->setObjectName(u"par_drawer_"_s + id);
     connect(button, &QPushButton::clicked, this, [this, action = std::move(action)] {
         if (m_longPress->consumeLongPress())
@@ -131,7 +151,7 @@ void ParentDrawer::addEntry(QVBoxLayout *list, const QString &id, const QString 
         action();
     });
     m_longPress->watch(button);
-    list->addWidget(button);
+    return button;
 }
 
 } // namespace nuvela

@@ -5,7 +5,10 @@
 // entries of the layout's `parent_drawer` nodes (or the built-in nineteen),
 // the device's error log, the hint and the version line. A long press
 // anywhere on it asks for the edit mode. It keeps nothing of its own: the
-// home builds a new one on every change.
+// home builds a new one on every change. Made in the side panel before the
+// home has shown its first data, the rows below the first screenful come
+// in the turn after that frame (the entry ids and the quick search's
+// entries are whole from the start).
 
 #include "screens/common/search/home_search_modules.h"
 
@@ -19,6 +22,7 @@ class QVBoxLayout;
 namespace nuvela {
 
 class DrawerLongPress;
+class FirstScreenful;
 class ParentHomeScreen;
 
 class ParentDrawer : public QWidget {
@@ -38,14 +42,15 @@ Q_SIGNALS:
 
 private:
     void build();
-    void addEntry(QVBoxLayout *list, const QString &id, const QString &label, const QIcon &icon, bool logout,
-                  std::function<void()> action);
+    QWidget *makeEntry(QWidget *content, const QString &id, const QString &label, const QIcon &icon, bool logout,
+                       std::function<void()> action);
 
     QPointer<ParentHomeScreen> m_home;
     QStringList m_entryIds;
     QList<home_search::Entry> m_searchEntries; // handed to the quick search
     bool m_fromServer = false;
     DrawerLongPress *m_longPress = nullptr;
+    FirstScreenful *m_rows = nullptr;
 };
 
 } // namespace nuvela

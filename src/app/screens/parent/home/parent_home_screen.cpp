@@ -191,6 +191,12 @@ ParentHomeScreen::ParentHomeScreen(QWidget *parent) : QWidget(parent)
     // Not waited for, once the home has been drawn with its first data.
     connect(m_ready, &HomeReadyMark::ready, this,
             [this] { afterFirstPaint(this, [this] { PushPermissionDialog::showIfNeeded(this); }); });
+    connect(m_ready, &HomeReadyMark::ready, this, [this] {
+        afterFirstPaint(this, [this] {
+            m_firstDataFrameShown = true;
+            Q_EMIT firstDataFrameDone();
+        });
+    });
 }
 
 ParentHomeScreen::~ParentHomeScreen() = default;

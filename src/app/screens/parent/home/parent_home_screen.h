@@ -107,9 +107,15 @@ public:
     // The layout load of the start (also for tests).
     QCoro::Task<> loadUiLayout(QString token);
 
+    // Whether the home has been painted with its first data (and the turn
+    // after that frame has come).
+    bool firstDataFrameShown() const { return m_firstDataFrameShown; }
+
 Q_SIGNALS:
     // After the layout load has ended (held or cleared).
     void layoutLoaded();
+    // At the turn after the frame that first shows the home's data.
+    void firstDataFrameDone();
     // After a photo change has ended (whatever its outcome).
     void photoChangeEnded();
 
@@ -156,6 +162,7 @@ private:
     HomeReadyMark *m_ready = nullptr;
     QList<HomeNavItem *> m_navItems;
     int m_frameHeight = 0;
+    bool m_firstDataFrameShown = false;
     ParentGlobalDistressFab *m_fab = nullptr;
 };
 

@@ -280,10 +280,15 @@ void ParentHomeTab::makeBelowAfterPaint()
     if (!m_cardRows->hasWaitingRows() && m_rest)
         return;
     QWidget *page = m_column->parentWidget();
-    if (m_cardRows->hasWaitingRows())
-        m_cardRows->finishAfterPaintOf(page);
-    if (!m_rest)
-        afterFirstPaint(page, [this] { makeRest(); });
+    // The page, opaque, is painted before the rest of its frame (the
+    // home's own paint among it): what lies below waits one turn more,
+    // until the whole frame is out.
+    afterFirstPaint(page, [this] {
+        QTimer::singleShot(0, this, [this] {
+            makeRest();
+            m_cardRows->finish();
+        });
+    });
     page->update(0, 0, page->width(), 1);
 }
 
