@@ -26,6 +26,7 @@
 #include "services/owner/owner_home_rules.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
+#include "widgets/base/labels/line_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/placeholder_page.h"
 #include "widgets/base/screen_a11y.h"
@@ -274,7 +275,7 @@ QWidget *OwnerHomeScreen::tabBody(const QString &tabId)
 
 void OwnerHomeScreen::buildAppBar()
 {
-    m_title = new QLabel(this);
+    m_title = new LineLabel(this);
     m_title->setObjectName(u"OwnerHomeTitle"_s);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setProperty("textStyle", u"titleMedium"_s);
