@@ -2,6 +2,7 @@
 // width and for each of its hints, and measures again after whatever it
 // measured with changes (text, font, style sheet, margins, bounds).
 
+#include "app/widgets/base/label_changes.h"
 #include "support/test_main.h"
 #include "widgets/base/labels/wrapped_label.h"
 
@@ -82,28 +83,10 @@ private Q_SLOTS:
 
         // Each change is made to both labels; the kept answers must not
         // outlive it.
-        const std::function<void(QLabel &)> changes[] = {
-            [](QLabel &l) { l.setText(u"יומן"_s); },
-            [&](QLabel &l) { l.setText(longText); },
-            [](QLabel &l) {
-                QFont larger = l.font();
-                larger.setPointSizeF(larger.pointSizeF() * 2);
-                l.setFont(larger);
-            },
-            [](QLabel &l) { l.setStyleSheet(u"font-size: 9px;"_s); },
-            [](QLabel &l) { l.setStyleSheet(u"font-size: 22px; padding: 6px 12px;"_s); },
-            [](QLabel &l) { l.setContentsMargins(10, 6, 30, 6); },
-            [](QLabel &l) { l.setMargin(7); },
-            [](QLabel &l) { l.setIndent(15); },
-            [](QLabel &l) { l.setMinimumWidth(120); },
-            [](QLabel &l) { l.setMaximumWidth(200); },
-            [](QLabel &l) { l.setFrameStyle(QFrame::Box | QFrame::Plain); },
-            [](QLabel &l) { l.setLayoutDirection(Qt::RightToLeft); },
-            [](QLabel &l) { l.setTextInteractionFlags(Qt::TextSelectableByMouse); },
-            [](QLabel &l) { l.setTextFormat(Qt::RichText); },
-            [](QLabel &l) { l.setWordWrap(false); },
-            [](QLabel &l) { l.setWordWrap(true); },
-        };
+        std::vector<test::LabelChange> changes = test::labelChanges(longText);
+        changes.insert(changes.begin() + 9, [](QLabel &l) { l.setMaximumWidth(200); });
+        changes.push_back([](QLabel &l) { l.setWordWrap(false); });
+        changes.push_back([](QLabel &l) { l.setWordWrap(true); });
         for (const auto &change : changes) {
             change(label);
             change(plain);

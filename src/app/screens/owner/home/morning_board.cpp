@@ -6,6 +6,7 @@
 #include "services/owner/owner_day_cards_rules.h"
 #include "theme/theme.h"
 #include "widgets/base/labels/elided_label.h"
+#include "widgets/base/labels/line_label.h"
 #include "widgets/base/labels/wrapped_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
@@ -66,7 +67,7 @@ QWidget *miniCard(const morning_board::Figure &figure, QWidget *parent)
 
     auto *bottom = new QHBoxLayout;
     bottom->setSpacing(AppTheme::Space::s);
-    auto *value = new QLabel(figure.value, card);
+    auto *value = new LineLabel(figure.value, card);
     value->setObjectName(u"MorningBoardFigureValue"_s);
     AppTheme::setStyle(value, u"color: @%1; font-size: @fs(20); font-weight: bold;"_s.arg(figure.colorToken));
     bottom->addWidget(value);
@@ -113,7 +114,7 @@ void ClassRatiosList::rebuild()
     arrowLabel->setObjectName(m_expanded ? u"MorningBoardArrowUp"_s : u"MorningBoardArrowDown"_s);
     arrowLabel->setPixmap(arrow);
     row->addWidget(arrowLabel);
-    auto *text = new QLabel(u"פירוט כיתות"_s, header);
+    auto *text = new LineLabel(u"פירוט כיתות"_s, header);
     AppTheme::setStyle(text, u"color: @secondaryText; font-size: @fs(13); font-weight: 600;"_s);
     row->addWidget(text, 1);
     m_rows->addWidget(header);
@@ -243,7 +244,7 @@ QWidget *MorningBoard::buildHeader(QWidget *parent)
     auto *icon = new QLabel(row);
     icon->setPixmap(appIcon(u"sun"_s, QColor::fromRgba(AppTheme::kMain)).pixmap(22, 22));
     layout->addWidget(icon);
-    auto *title = new QLabel(u"היום במעון"_s, row);
+    auto *title = new LineLabel(u"היום במעון"_s, row);
     title->setObjectName(u"MorningBoardTitle"_s);
     AppTheme::setStyle(title, u"color: @text; font-size: @fs(16); font-weight: bold;"_s);
     layout->addWidget(title, 1);

@@ -21,6 +21,7 @@
 #include "widgets/base/deferred_rebuild.h"
 #include "widgets/base/flow_layout.h"
 #include "widgets/base/kpi_cards.h"
+#include "widgets/base/labels/line_label.h"
 #include "widgets/base/labels/wrapped_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
@@ -57,7 +58,7 @@ namespace {
 
 QLabel *dashboardHeading(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new LineLabel(text, parent);
     AppTheme::setStyle(label, u"color: @text; font-size: @fs(16); font-weight: bold;"_s);
     return label;
 }
@@ -343,14 +344,14 @@ QWidget *OwnerDashboardTab::buildGreeting(QWidget *parent)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppTheme::Space::xxs);
-    auto *hello = new QLabel(owner_dashboard::greetingForHour(now.time().hour()) + u'!', box);
+    auto *hello = new LineLabel(owner_dashboard::greetingForHour(now.time().hour()) + u'!', box);
     hello->setObjectName(u"DashboardGreetingText"_s);
     AppTheme::setStyle(hello, u"color: @text; font-size: @fs(24); font-weight: bold;"_s);
-    auto *date = new QLabel(owner_dashboard::greetingDateLine(now.date()), box);
+    auto *date = new LineLabel(owner_dashboard::greetingDateLine(now.date()), box);
     date->setObjectName(u"DashboardGreetingDate"_s);
     AppTheme::setStyle(date, u"color: @secondaryText; font-size: @fs(14);"_s);
     // A right-to-left mark keeps the digits on the reading side.
-    auto *time = new QLabel(QChar(0x200F) + now.toString(u"HH:mm"_s), box);
+    auto *time = new LineLabel(QChar(0x200F) + now.toString(u"HH:mm"_s), box);
     time->setObjectName(u"DashboardGreetingTime"_s);
     AppTheme::setStyle(time, u"color: @muted; font-size: @fs(13);"_s);
     column->addWidget(hello);
@@ -413,11 +414,11 @@ QWidget *OwnerDashboardTab::buildQuickStats(QWidget *parent)
         auto *icon = new QLabel(card);
         icon->setPixmap(appIcon(tile.iconKey, color).pixmap(24, 24));
         column->addWidget(icon);
-        auto *value = new QLabel(tile.value, card);
+        auto *value = new LineLabel(tile.value, card);
         value->setObjectName(u"DashTileValue"_s);
         AppTheme::setStyle(value, u"color: @%1; font-size: @fs(24); font-weight: bold;"_s.arg(tile.colorToken));
         column->addWidget(value);
-        auto *label = new QLabel(tile.label, card);
+        auto *label = new LineLabel(tile.label, card);
         label->setObjectName(u"DashTileLabel"_s);
         AppTheme::setStyle(label, u"color: @secondaryText; font-size: @fs(12);"_s);
         column->addWidget(label);
@@ -535,7 +536,7 @@ QWidget *OwnerDashboardTab::buildPendingItems(QWidget *parent)
         auto *mark = new QLabel(row);
         mark->setPixmap(appIcon(u"info_circle"_s, QColor::fromRgba(AppTheme::kDashAmber)).pixmap(16, 16));
         line->addWidget(mark);
-        auto *text = new QLabel(item.text, row);
+        auto *text = new LineLabel(item.text, row);
         text->setObjectName(u"DashboardPendingText"_s);
         AppTheme::setStyle(text, u"color: @text; font-size: @fs(14);"_s);
         line->addWidget(text, 1);

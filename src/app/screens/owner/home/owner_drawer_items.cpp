@@ -2,6 +2,7 @@
 
 #include "services/owner/owner_home_rules.h"
 #include "theme/theme.h"
+#include "widgets/base/labels/line_label.h"
 #include "widgets/base/layout_icons.h"
 
 #include <QHBoxLayout>
@@ -71,7 +72,7 @@ OwnerDrawerItem::OwnerDrawerItem(const QString &iconName, const QString &label, 
     m_icon->setObjectName(u"OwnerDrawerItemIcon"_s);
     showBadge();
     row->addWidget(m_icon);
-    auto *text = new QLabel(label, this);
+    auto *text = new LineLabel(label, this);
     text->setObjectName(u"OwnerDrawerItemLabel"_s);
     text->setProperty("textStyle", u"bodyMedium"_s);
     if (m_color)

@@ -26,6 +26,7 @@
 #include "services/owner/owner_home_rules.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
+#include "widgets/base/labels/line_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/placeholder_page.h"
 #include "widgets/base/screen_a11y.h"
@@ -58,6 +59,20 @@ QString bodyTitle(const QString &tabId)
     if (tabId == u"attendance_today")
         return u"דשבורד"_s;
     return owner_home::defaultTabLabel(tabId);
+}
+
+// A tab button's icon: the muted glyph, and the main-coloured one of the
+// checked look (drawn only for a button that is or has been checked: the
+// others never show it).
+void giveTabIcon(QToolButton *button, const QString &iconKey, bool withChecked)
+{
+    QIcon icon;
+    icon.addPixmap(uiLayoutIconFromKey(iconKey, QColor::fromRgba(AppTheme::kMuted)).pixmap(24, 24), QIcon::Normal,
+                   QIcon::Off);
+    if (withChecked)
+        icon.addPixmap(uiLayoutIconFromKey(iconKey, QColor::fromRgba(AppTheme::kMain)).pixmap(24, 24), QIcon::Normal,
+                       QIcon::On);
+    button->setIcon(icon);
 }
 
 QToolButton *homeBarButton(const QString &iconName, const QString &tooltip, QWidget *parent)
@@ -260,7 +275,7 @@ QWidget *OwnerHomeScreen::tabBody(const QString &tabId)
 
 void OwnerHomeScreen::buildAppBar()
 {
-    m_title = new QLabel(this);
+    m_title = new LineLabel(this);
     m_title->setObjectName(u"OwnerHomeTitle"_s);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setProperty("textStyle", u"titleMedium"_s);
@@ -436,17 +451,16 @@ void OwnerHomeScreen::rebuildBottomNav()
         button->setMinimumWidth(0);
         button->setText(look.label);
         button->setAccessibleName(look.label);
-        QIcon icon;
-        icon.addPixmap(uiLayoutIconFromKey(look.iconKey, QColor::fromRgba(AppTheme::kMuted)).pixmap(24, 24),
-                       QIcon::Normal, QIcon::Off);
-        icon.addPixmap(uiLayoutIconFromKey(look.iconKey, QColor::fromRgba(AppTheme::kMain)).pixmap(24, 24),
-                       QIcon::Normal, QIcon::On);
-        button->setIcon(icon);
+        giveTabIcon(button, look.iconKey, i == selected);
         button->setIconSize(QSize(24, 24));
         button->setChecked(i == selected);
         m_tabButtons->addButton(button, i);
         m_bottomNavRow->addWidget(button);
         connect(button, &QToolButton::clicked, this, [this, i] { selectTab(i); });
+        connect(button, &QToolButton::toggled, button, [button, key = look.iconKey](bool checked) {
+            if (checked && button->icon().availableSizes(QIcon::Normal, QIcon::On).isEmpty())
+                giveTabIcon(button, key, true);
+        });
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "screens/owner/home/owner_home_screen.h"
 #include "theme/theme.h"
+#include "widgets/base/labels/line_label.h"
 #include "widgets/base/labels/wrapped_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/shell/floating_button_area.h"
@@ -190,7 +191,7 @@ QWidget *buildDashboardInsightLinks(OwnerHomeScreen *home, QWidget *parent)
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppTheme::Space::s);
-    auto *heading = new QLabel(u"דוחות ומעקב"_s, block);
+    auto *heading = new LineLabel(u"דוחות ומעקב"_s, block);
     AppTheme::setStyle(heading, u"color: @text; font-size: @fs(16); font-weight: bold;"_s);
     column->addWidget(heading);
     const QPointer<OwnerHomeScreen> h(home);

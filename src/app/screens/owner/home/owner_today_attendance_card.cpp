@@ -7,6 +7,7 @@
 #include "services/owner/owner_people_rules.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
+#include "widgets/base/labels/line_label.h"
 #include "widgets/base/labels/wrapped_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/page/page_parts.h"
@@ -47,7 +48,7 @@ public:
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, AppTheme::Space::xs, 0, AppTheme::Space::xs);
         column->setSpacing(AppTheme::Space::xs);
-        auto *circle = new QLabel(QString::number(count), this);
+        auto *circle = new LineLabel(QString::number(count), this);
         circle->setObjectName(u"AttendanceCounterValue"_s);
         circle->setAlignment(Qt::AlignCenter);
         const int size = AppTheme::scaledPx(52);
@@ -61,7 +62,7 @@ public:
                                .arg(size / 2)
                                .arg(AppTheme::scaledPx(20)));
         column->addWidget(circle, 0, Qt::AlignHCenter);
-        auto *text = new QLabel(label, this);
+        auto *text = new LineLabel(label, this);
         text->setAlignment(Qt::AlignCenter);
         AppTheme::setStyle(text, u"color: @secondaryText; font-size: @fs(13);"_s);
         column->addWidget(text);
@@ -128,7 +129,7 @@ void OwnerTodayAttendanceCard::refresh()
     const bool expanded = state && state->attendanceDetailExpanded();
 
     auto *header = new QHBoxLayout;
-    auto *title = new QLabel(u"נוכחות היום"_s, this);
+    auto *title = new LineLabel(u"נוכחות היום"_s, this);
     title->setObjectName(u"TodayAttendanceTitle"_s);
     AppTheme::setStyle(title, u"color: @text; font-size: @fs(17); font-weight: bold;"_s);
     header->addWidget(title, 1);
@@ -222,7 +223,7 @@ QWidget *OwnerTodayAttendanceCard::buildStaffingBlock()
     auto *icon = new QLabel(box);
     icon->setPixmap(appIcon(u"shield_tick"_s, QColor::fromRgba(AppTheme::kDashPurple)).pixmap(20, 20));
     head->addWidget(icon);
-    auto *heading = new QLabel(u"צוות פיקוח לפי חוק"_s, box);
+    auto *heading = new LineLabel(u"צוות פיקוח לפי חוק"_s, box);
     AppTheme::setStyle(heading, u"color: @dashPurple; font-size: @fs(14); font-weight: bold;"_s);
     head->addWidget(heading, 1);
     column->addLayout(head);
@@ -233,19 +234,19 @@ QWidget *OwnerTodayAttendanceCard::buildStaffingBlock()
         auto *row = new QHBoxLayout(line);
         row->setContentsMargins(0, AppTheme::Space::xxs, 0, AppTheme::Space::xxs);
         row->setSpacing(AppTheme::Space::xs);
-        auto *name = new QLabel(entry.className, line);
+        auto *name = new LineLabel(entry.className, line);
         AppTheme::setStyle(name, u"color: @text; font-size: @fs(14);"_s);
         row->addWidget(name, 1);
-        auto *now = new QLabel(u"נוכחים עכשיו: "_s, line);
+        auto *now = new LineLabel(u"נוכחים עכשיו: "_s, line);
         AppTheme::setStyle(now, u"color: @secondaryText; font-size: @fs(12);"_s);
         row->addWidget(now);
         const QString colour = entry.met() ? u"dashGreen"_s : u"dashRed"_s;
-        auto *present = new QLabel(QString::number(entry.staffPresent), line);
+        auto *present = new LineLabel(QString::number(entry.staffPresent), line);
         present->setObjectName(u"StaffingPresent"_s);
         present->setProperty("colorToken", colour);
         AppTheme::setStyle(present, u"color: @%1; font-size: @fs(15); font-weight: bold;"_s.arg(colour));
         row->addWidget(present);
-        auto *required = new QLabel(u" / "_s + QString::number(entry.required) + u" נדרש"_s, line);
+        auto *required = new LineLabel(u" / "_s + QString::number(entry.required) + u" נדרש"_s, line);
         required->setObjectName(u"StaffingRequired"_s);
         AppTheme::setStyle(required, u"color: @secondaryText; font-size: @fs(12);"_s);
         row->addWidget(required);

@@ -4,6 +4,7 @@
 #include "providers/auth_provider.h"
 #include "services/api_service.h"
 #include "theme/theme.h"
+#include "widgets/base/labels/line_label.h"
 #include "widgets/base/labels/wrapped_label.h"
 #include "widgets/base/layout_icons.h"
 
@@ -110,7 +111,7 @@ void SmartAlertsCard::rebuild()
     auto *bell = new QLabel(m_content);
     bell->setPixmap(appIcon(u"notification"_s, QColor::fromRgba(AppTheme::kMain)).pixmap(22, 22));
     header->addWidget(bell);
-    auto *title = new QLabel(u"התראות חכמות"_s, m_content);
+    auto *title = new LineLabel(u"התראות חכמות"_s, m_content);
     title->setObjectName(u"SmartAlertsTitle"_s);
     AppTheme::setStyle(title, u"color: @text; font-size: @fs(16); font-weight: bold;"_s);
     header->addWidget(title, 1);

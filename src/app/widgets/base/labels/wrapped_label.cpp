@@ -42,25 +42,14 @@ QSize WrappedLabel::keptHint(std::optional<QSize> &kept, const std::function<QSi
 
 bool WrappedLabel::event(QEvent *event)
 {
-    // A new style, the application's fonts or another screen can measure
-    // the same text and font otherwise.
-    switch (event->type()) {
-    case QEvent::StyleChange:
-    case QEvent::ApplicationFontChange:
-    case QEvent::ScreenChangeInternal:
+    if (LabelMeasure::outdatedBy(event))
         forget();
-        break;
-    default:
-        break;
-    }
     return QLabel::event(event);
 }
 
 void WrappedLabel::measuredAs() const
 {
-    Measure now{text(),     font(),       contentsMargins(),     minimumSize(), maximumSize(), margin(),
-                indent(),   frameWidth(), pixmap().cacheKey(),   buddy(),       alignment(),   layoutDirection(),
-                wordWrap(), textFormat(), textInteractionFlags()};
+    LabelMeasure now = LabelMeasure::of(*this);
     if (now == m_measure)
         return;
     m_measure = std::move(now);

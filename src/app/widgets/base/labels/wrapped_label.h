@@ -8,6 +8,7 @@
 // box they were taken with: any difference measures again, and a style
 // change drops them. Style it like any QLabel.
 
+#include "widgets/base/labels/label_measure.h"
 #include "widgets/base/labels/last_widths.h"
 
 #include <QLabel>
@@ -31,32 +32,12 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    // Everything QLabel's measuring reads.
-    struct Measure {
-        QString text;
-        QFont font;
-        QMargins margins;
-        QSize minimum;
-        QSize maximum;
-        int margin = 0;
-        int indent = -1;
-        int frameWidth = 0;
-        qint64 pixmap = 0;
-        const QWidget *buddy = nullptr;
-        Qt::Alignment alignment;
-        Qt::LayoutDirection direction = Qt::LeftToRight;
-        bool wordWrap = false;
-        Qt::TextFormat format = Qt::AutoText;
-        // Selectable plain text is measured as a document.
-        Qt::TextInteractionFlags interaction;
-        bool operator==(const Measure &) const = default;
-    };
     // Drops what was kept for another text, font or box.
     void measuredAs() const;
     void forget() const;
     QSize keptHint(std::optional<QSize> &kept, const std::function<QSize()> &measure) const;
 
-    mutable Measure m_measure;
+    mutable LabelMeasure m_measure;
     mutable LastWidths<int> m_heights;
     mutable std::optional<QSize> m_sizeHint;
     mutable std::optional<QSize> m_minimumSizeHint;

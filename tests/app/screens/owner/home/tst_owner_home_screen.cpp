@@ -18,9 +18,11 @@
 #include "screens/owner/people/owner_employees_tab.h"
 #include "screens/owner/settings/owner_settings_screen.h"
 #include "services/api/api_core.h"
+#include "services/owner/owner_home_rules.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
 #include "widgets/base/kpi_cards.h"
+#include "widgets/base/layout_icons.h"
 #include "widgets/base/placeholder_page.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/navigator.h"
@@ -263,6 +265,55 @@ private Q_SLOTS:
         QCOMPARE(home->tabLabels().mid(0, 5), labels.mid(0, 5));
         QCOMPARE(home->currentTabId(), u"employees"_s);
         QVERIFY(home->findChild<QToolButton *>(u"OwnerTabButton_employees"_s)->isChecked());
+    }
+
+    // Each tab button draws its checked glyph only once it is checked; the
+    // strip looks, in every state and mode, as with both glyphs given at once.
+    void theTabStripLooksAsWithBothGlyphsGivenAtOnce_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow") << 420;
+        QTest::newRow("wide") << 1280;
+    }
+    void theTabStripLooksAsWithBothGlyphsGivenAtOnce()
+    {
+        QFETCH(int, width);
+        showHome(width);
+        auto *strip = home->findChild<QWidget *>(u"OwnerBottomNav"_s);
+        QVERIFY(strip && strip->isVisible());
+        const auto both = [](const QString &id) {
+            const QString key = owner_home::tabLook(id, std::nullopt).iconKey;
+            QIcon icon;
+            icon.addPixmap(uiLayoutIconFromKey(key, QColor::fromRgba(AppTheme::kMuted)).pixmap(24, 24), QIcon::Normal,
+                           QIcon::Off);
+            icon.addPixmap(uiLayoutIconFromKey(key, QColor::fromRgba(AppTheme::kMain)).pixmap(24, 24), QIcon::Normal,
+                           QIcon::On);
+            return icon;
+        };
+        // The dashboard as first shown, then a tab, another, back to the first.
+        for (const QString &tab : {u"attendance_today"_s, u"children"_s, u"reports"_s, u"attendance_today"_s}) {
+            if (tab != home->currentTabId())
+                home->findChild<QToolButton *>(u"OwnerTabButton_"_s + tab)->click();
+            QCOMPARE(home->currentTabId(), tab);
+            QCoreApplication::processEvents();
+            const QImage shown = strip->grab().toImage();
+            QHash<QToolButton *, QIcon> kept;
+            for (const QString &id : home->navModuleIds()) {
+                auto *button = home->findChild<QToolButton *>(u"OwnerTabButton_"_s + id);
+                QVERIFY(button);
+                const QIcon reference = both(id);
+                const QIcon::State state = button->isChecked() ? QIcon::On : QIcon::Off;
+                for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Active, QIcon::Disabled, QIcon::Selected})
+                    QCOMPARE(button->icon().pixmap(QSize(24, 24), mode, state).toImage(),
+                             reference.pixmap(QSize(24, 24), mode, state).toImage());
+                kept.insert(button, button->icon());
+                button->setIcon(reference);
+            }
+            QCoreApplication::processEvents();
+            QCOMPARE(shown, strip->grab().toImage());
+            for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+                it.key()->setIcon(it.value());
+        }
     }
 
     // The tabs behind the dashboard are made when first shown, once, with
