@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QHash>
 #include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 #include <QPixmapCache>
 #include <QRegularExpression>
@@ -39,26 +41,33 @@ void ensureBundledAssets()
 
 namespace {
 
-// The sides the screens show are bundled ready as their pixels, exactly as
-// the decoding in nuvelaLogo makes them: the rows of a Format_RGB32 picture,
-// packed with qCompress. Reading them takes no image reader, so nothing is
-// decoded and no image plug-in is looked for (Qt's first reader asks every
-// installed plug-in for its formats, even for a format it reads itself).
-QPixmap readyLogo(int side)
+// A square picture bundled ready as its pixels: its rows in `format` (four
+// bytes a pixel), packed with qCompress. Reading them takes no image reader,
+// so nothing is decoded and no image plug-in is looked for (Qt's first
+// reader asks every installed plug-in for its formats, even for a format it
+// reads itself). Null when the file is missing or not that picture.
+QPixmap readySquare(const QString &path, int side, QImage::Format format)
 {
-    QFile file(u":/images/nuvela_logo_%1.rgb32z"_s.arg(side));
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray pixels = qUncompress(file.readAll());
     const qsizetype row = qsizetype(side) * 4;
     if (pixels.size() != row * side)
         return {};
-    QImage image(side, side, QImage::Format_RGB32);
+    QImage image(side, side, format);
     if (image.isNull())
         return {};
     for (int y = 0; y < side; ++y)
         std::memcpy(image.scanLine(y), pixels.constData() + row * y, size_t(row));
     return QPixmap::fromImage(std::move(image));
+}
+
+// The sides the screens show, exactly as the decoding in nuvelaLogo makes
+// them, as Format_RGB32 rows.
+QPixmap readyLogo(int side)
+{
+    return readySquare(u":/images/nuvela_logo_%1.rgb32z"_s.arg(side), side, QImage::Format_RGB32);
 }
 
 } // namespace
@@ -79,6 +88,55 @@ QPixmap nuvelaLogo(int side)
             reader.setScaledSize(full.scaled(side, side, Qt::KeepAspectRatio));
         pixmap = QPixmap::fromImage(reader.read());
     }
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+
+namespace {
+
+constexpr int kRoundedLogoSide = 100;
+
+// The rounded logo as drawnRoundedLogo() paints it: the rows of a
+// Format_ARGB32_Premultiplied picture, packed with qCompress. Clipping the
+// logo to the rounded corners hands Qt's painter a few hundred spans, which
+// it shares out over new threads of the global pool and waits for; the
+// ready rows start no thread.
+QPixmap readyRoundedLogo()
+{
+    return readySquare(u":/images/nuvela_logo_100_rounded.argb32z"_s, kRoundedLogoSide,
+                       QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace
+
+QPixmap drawnRoundedLogo()
+{
+    QPixmap out(kRoundedLogoSide, kRoundedLogoSide);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(0, 0, kRoundedLogoSide, kRoundedLogoSide), 20, 20);
+    const QPixmap logo = nuvelaLogo(kRoundedLogoSide);
+    p.setClipPath(rounded);
+    if (!logo.isNull())
+        p.drawPixmap(QRect(0, 0, kRoundedLogoSide, kRoundedLogoSide), logo);
+    else
+        p.fillPath(rounded, QColor::fromRgba(AppTheme::kMain));
+    p.end();
+    return out;
+}
+
+QPixmap nuvelaRoundedLogo()
+{
+    const QString key = u"nuvela-logo-rounded"_s;
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    ensureBundledAssets();
+    pixmap = readyRoundedLogo();
+    if (pixmap.isNull())
+        pixmap = drawnRoundedLogo();
     QPixmapCache::insert(key, pixmap);
     return pixmap;
 }

@@ -33,6 +33,14 @@ void ensureBundledAssets();
 // decoding makes (assets/images/nuvela_logo_<side>.rgb32z).
 QPixmap nuvelaLogo(int side);
 
+// The 100-pixel logo cut to a square with rounded corners (radius 20,
+// transparent outside them): the sign-in screen's picture above its title.
+// It comes bundled ready as the pixels drawnRoundedLogo() paints
+// (assets/images/nuvela_logo_100_rounded.argb32z), so the sign-in screen
+// paints no clipped picture; it is drawn when they cannot be read.
+QPixmap nuvelaRoundedLogo();
+QPixmap drawnRoundedLogo();
+
 class AppTheme {
 public:
     // Colour tokens.

@@ -4,6 +4,9 @@
 // decodes it at that side, so a screen looks the same whichever is read; any
 // other side is decoded from the JPEG.
 //
+// The sign-in screen's rounded logo comes bundled the same way, as the
+// premultiplied rows drawnRoundedLogo() paints.
+//
 // When the logo changes, the pixels are written anew from it with
 //   NUVELA_WRITE_LOGO_SIDES=assets/images <runner> tst_bundled_logo
 
@@ -46,15 +49,17 @@ QByteArray rowsOf(const QImage &image)
     return rows;
 }
 
-QImage readyPixels(int side)
+constexpr char kRoundedFile[] = "nuvela_logo_100_rounded.argb32z";
+
+QImage readyPixels(const QString &name, int side, QImage::Format format = QImage::Format_RGB32)
 {
-    QFile file(u":/images/"_s + readyFile(side));
+    QFile file(u":/images/"_s + name);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray rows = qUncompress(file.readAll());
     if (rows.size() != qsizetype(side) * side * 4)
         return {};
-    QImage image(side, side, QImage::Format_RGB32);
+    QImage image(side, side, format);
     for (int y = 0; y < side; ++y)
         std::memcpy(image.scanLine(y), rows.constData() + qsizetype(y) * side * 4, size_t(side) * 4);
     return image;
@@ -91,6 +96,9 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             QVERIFY(file.write(qCompress(rowsOf(decodedJpeg(side)), 9)) > 0);
         }
+        QFile rounded(QDir(folder).filePath(QLatin1StringView(kRoundedFile)));
+        QVERIFY(rounded.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(rounded.write(qCompress(rowsOf(drawnRoundedLogo().toImage()), 9)) > 0);
     }
 
     void readySidesAreTheDecodedJpeg_data()
@@ -102,13 +110,31 @@ private Q_SLOTS:
     void readySidesAreTheDecodedJpeg()
     {
         QFETCH(int, side);
-        const QImage ready = readyPixels(side);
+        const QImage ready = readyPixels(readyFile(side), side);
         const QImage decoded = decodedJpeg(side);
         QCOMPARE(ready.size(), QSize(side, side));
         QCOMPARE(decoded.size(), ready.size());
         // A decoder of another build may round a little differently.
         QVERIFY2(largestDifference(ready, decoded) <= 2, "the ready pixels are not the logo: write them anew");
         QCOMPARE(nuvelaLogo(side).toImage().convertToFormat(QImage::Format_RGB32), ready);
+    }
+
+    // The sign-in screen shows the bundled rows: they must be, pixel for
+    // pixel, the logo clipped to its rounded corners as the painter draws it.
+    void readyRoundedLogoIsTheDrawnOne()
+    {
+        const QImage drawn = drawnRoundedLogo().toImage();
+        QCOMPARE(drawn.format(), QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(drawn.size(), QSize(100, 100));
+        // Corners see through, the middle is the logo's own pixel.
+        QCOMPARE(qAlpha(drawn.pixel(0, 0)), 0);
+        QCOMPARE(drawn.pixel(50, 50), nuvelaLogo(100).toImage().pixel(50, 50));
+        const QImage ready = readyPixels(QLatin1StringView(kRoundedFile), 100, QImage::Format_ARGB32_Premultiplied);
+        QVERIFY2(!ready.isNull(), "the rounded logo is not bundled");
+        QVERIFY2(ready == drawn, "the ready rounded logo is not the drawn one: write it anew");
+        const QImage shown = nuvelaRoundedLogo().toImage();
+        QCOMPARE(shown.format(), drawn.format());
+        QVERIFY(shown == drawn);
     }
 
     void anotherSideIsDecodedFromTheJpeg()

@@ -97,6 +97,8 @@ QStringList textsOf(const QJsonValue &value)
 // icon for the roles that have no logo.
 QPixmap headerPicture(const QString &type)
 {
+    if (type != kTablet && type != u"owner"_s && type != u"support_admin"_s)
+        return nuvelaRoundedLogo();
     QPixmap out(100, 100);
     out.fill(Qt::transparent);
     QPainter p(&out);
@@ -115,19 +117,12 @@ QPixmap headerPicture(const QString &type)
         p.setPen(Qt::NoPen);
         p.setBrush(ink);
         p.drawEllipse(QPointF(50, 70), 2.6, 2.6);
-    } else if (type == u"owner"_s || type == u"support_admin"_s) {
+    } else {
         QColor tint = accentOf(type);
         tint.setAlpha(45);
         p.fillPath(rounded, tint);
         const QIcon icon(u":/icons/shield_tick.svg"_s);
         icon.paint(&p, QRect(25, 25, 50, 50));
-    } else {
-        const QPixmap logo = nuvelaLogo(100);
-        p.setClipPath(rounded);
-        if (!logo.isNull())
-            p.drawPixmap(QRect(0, 0, 100, 100), logo);
-        else
-            p.fillPath(rounded, QColor::fromRgba(AppTheme::kMain));
     }
     return out;
 }
