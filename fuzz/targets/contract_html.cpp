@@ -129,15 +129,20 @@ void content(const QString &text)
 
 // The suggestion as the routes first made it, pattern by pattern and a
 // character at a time: what the reader answers must be the same, byte for
-// byte. (Refusing an empty text is left to the reader.)
+// byte. (Refusing an empty text is left to the reader.) Its code is not
+// traced for coverage: what it reaches the reader reaches, and its steps
+// taken a character at a time would make the fuzzer keep inputs for how
+// often they run.
 namespace plain {
 
+#define NUVELA_UNTRACED __attribute__((no_sanitize("coverage")))
+
 // The length of the character or text escaped (as toHtmlEscaped() gives it), without making it.
-qsizetype escapedLength(QChar c)
+NUVELA_UNTRACED qsizetype escapedLength(QChar c)
 {
     return c == u'<' || c == u'>' ? 4 : c == u'&' ? 5 : c == u'"' ? 6 : 1;
 }
-qsizetype escapedLength(QStringView text)
+NUVELA_UNTRACED qsizetype escapedLength(QStringView text)
 {
     qsizetype length = 0;
     for (const QChar c : text)
@@ -149,7 +154,7 @@ qsizetype escapedLength(QStringView text)
 // of `tagLength` characters fits a stored text, so that a suggested field
 // is saved as it stands; a long text is cut at the last space that keeps
 // a piece within the limit, or between two characters where there is none.
-QStringList plainPieces(const QString &text, qsizetype tagLength)
+NUVELA_UNTRACED QStringList plainPieces(const QString &text, qsizetype tagLength)
 {
     const qsizetype room = backend::kMaxStoredText - tagLength;
     QStringList pieces;
@@ -189,7 +194,7 @@ QStringList plainPieces(const QString &text, qsizetype tagLength)
     return pieces;
 }
 
-QJsonArray plainSuggestion(const QString &html)
+NUVELA_UNTRACED QJsonArray plainSuggestion(const QString &html)
 {
     // The headings become header fields, the text under them one paragraph;
     // then the child's name and a signature. Scripts are dropped.
@@ -247,6 +252,8 @@ QJsonArray plainSuggestion(const QString &html)
                               {u"order"_s, ++order}});
     return fields;
 }
+
+#undef NUVELA_UNTRACED
 
 } // namespace plain
 

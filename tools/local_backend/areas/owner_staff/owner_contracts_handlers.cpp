@@ -92,17 +92,26 @@ QStringList storablePieces(const QString &text, qsizetype tagLength)
     for (qsizetype i = 0; i < size;) {
         // The characters up to the next one that escapes longer count one
         // each: as many of them as fit in what is left of the piece are
-        // taken at once. A surrogate pair at their end is left to the steps
-        // below, which take one character at a time.
-        qsizetype ahead = std::min(nextEscaping(i) - i, room - used);
+        // taken at once. At one that escapes longer, as many as surely fit
+        // (each costs six at most). A surrogate pair at their end is left to
+        // the steps below, which take one character at a time.
+        const qsizetype left = room - used;
+        qsizetype ahead = std::min(nextEscaping(i) - i, left);
+        qsizetype aheadCost = ahead;
+        if (ahead == 0) {
+            ahead = std::min(size - i, left / 6);
+            aheadCost = ahead > 0 ? escapedLength(QStringView(chars + i, ahead)) : 0;
+        }
         if (ahead > 0 && chars[i + ahead - 1].isHighSurrogate() && i + ahead < size
-            && chars[i + ahead].isLowSurrogate())
+            && chars[i + ahead].isLowSurrogate()) {
             --ahead;
+            --aheadCost;
+        }
         if (ahead > 0) {
             const qsizetype space = QStringView(chars + i, ahead).lastIndexOf(u' ');
             if (space >= 0)
                 lastSpace = piece.size() + (i + space - run);
-            used += ahead;
+            used += aheadCost;
             i += ahead;
             continue;
         }
