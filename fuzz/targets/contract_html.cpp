@@ -6,11 +6,13 @@
 // 2: an agreement's edited content, taken as it was sent. Each input goes
 // through the routes' readers (the body's JSON, the suggestion, the schema
 // and content checks); a refusal is a Hebrew one the routes answer with.
-// One input in 64 also goes the whole way through the routes: the
-// template saved and read back, the content saved and read back, every
-// answer passing the backend's checks; for one in 512 the agreement
-// drafted from the saved schema and the template's views are read as well
-// (four requests more).
+// One input in 64 also has its old HTML's suggestion made the plain way
+// (pattern by pattern, a character at a time, as the routes first made
+// it), which must come out the same to the byte, and goes the whole way
+// through the routes: the template saved and read back, the content saved
+// and read back, every answer passing the backend's checks; for one in 512
+// the agreement drafted from the saved schema and the template's views are
+// read as well (four requests more).
 
 #include "areas/owner_staff/owner_contracts_handlers.h"
 #include "core/api_error.h"
@@ -18,6 +20,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
@@ -124,6 +127,136 @@ void content(const QString &text)
                 "an agreement's content reads back changed");
 }
 
+// The suggestion as the routes first made it, pattern by pattern and a
+// character at a time: what the reader answers must be the same, byte for
+// byte. (Refusing an empty text is left to the reader.) Its code is not
+// traced for coverage: what it reaches the reader reaches, and its steps
+// taken a character at a time would make the fuzzer keep inputs for how
+// often they run.
+namespace plain {
+
+#define NUVELA_UNTRACED __attribute__((no_sanitize("coverage")))
+
+// The length of the character or text escaped (as toHtmlEscaped() gives it), without making it.
+NUVELA_UNTRACED qsizetype escapedLength(QChar c)
+{
+    return c == u'<' || c == u'>' ? 4 : c == u'&' ? 5 : c == u'"' ? 6 : 1;
+}
+NUVELA_UNTRACED qsizetype escapedLength(QStringView text)
+{
+    qsizetype length = 0;
+    for (const QChar c : text)
+        length += escapedLength(c);
+    return length;
+}
+
+// The text in pieces, in order, each of which escaped and wrapped in tags
+// of `tagLength` characters fits a stored text, so that a suggested field
+// is saved as it stands; a long text is cut at the last space that keeps
+// a piece within the limit, or between two characters where there is none.
+NUVELA_UNTRACED QStringList plainPieces(const QString &text, qsizetype tagLength)
+{
+    const qsizetype room = backend::kMaxStoredText - tagLength;
+    QStringList pieces;
+    // The piece so far is `piece` and then the text from `run` up to `i`,
+    // which is added to `piece` only when the piece is cut.
+    QString piece;
+    qsizetype run = 0;
+    qsizetype used = 0;
+    qsizetype lastSpace = -1; // in the piece
+    const QChar *chars = text.constData();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size;) {
+        // A character of two halves (a surrogate pair) stays whole.
+        const bool pair = chars[i].isHighSurrogate() && i + 1 < size && chars[i + 1].isLowSurrogate();
+        const qsizetype length = pair ? 2 : 1;
+        const qsizetype cost = pair ? 2 : escapedLength(chars[i]);
+        if (used + cost > room) {
+            piece += QStringView(text).mid(run, i - run);
+            run = i;
+            while (used + cost > room && !piece.isEmpty()) {
+                const qsizetype cut = lastSpace > 0 ? lastSpace : piece.size();
+                pieces.append(piece.left(cut).trimmed());
+                piece = piece.mid(cut).trimmed();
+                used = escapedLength(piece);
+                lastSpace = -1;
+            }
+        }
+        if (chars[i] == u' ')
+            lastSpace = piece.size() + (i - run);
+        used += cost;
+        i += length;
+    }
+    piece += QStringView(text).mid(run);
+    if (!piece.trimmed().isEmpty())
+        pieces.append(piece.trimmed());
+    pieces.removeAll(QString());
+    return pieces;
+}
+
+NUVELA_UNTRACED QJsonArray plainSuggestion(const QString &html)
+{
+    // The headings become header fields, the text under them one paragraph;
+    // then the child's name and a signature. Scripts are dropped.
+    static const QRegularExpression kScript(u"<script[^>]*>.*?</script>"_s,
+                                            QRegularExpression::CaseInsensitiveOption
+                                                | QRegularExpression::DotMatchesEverythingOption);
+    QString clean = html;
+    clean.remove(kScript);
+    QJsonArray fields;
+    int order = 0;
+    static const QRegularExpression kHeading(u"<h[1-3][^>]*>(.*?)</h[1-3]>"_s,
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression kTag(u"<[^>]+>"_s);
+    QRegularExpressionMatchIterator it = kHeading.globalMatch(clean);
+    while (it.hasNext()) {
+        const QString heading = it.next().captured(1).remove(kTag).trimmed();
+        QStringList pieces = plainPieces(heading, u"<h2></h2>"_s.size());
+        if (pieces.isEmpty())
+            pieces.append(QString()); // an empty heading is a header field still
+        for (const QString &text : std::as_const(pieces)) {
+            ++order;
+            fields.append(QJsonObject{{u"id"_s, u"f_header_%1"_s.arg(order)},
+                                      {u"type"_s, u"header"_s},
+                                      {u"label"_s, text},
+                                      {u"required"_s, false},
+                                      {u"width"_s, u"full"_s},
+                                      {u"order"_s, order},
+                                      {u"html"_s, u"<h2>%1</h2>"_s.arg(text.toHtmlEscaped())}});
+        }
+    }
+    const QString body = QString(clean).remove(kHeading).remove(kTag).simplified();
+    int paragraph = 0;
+    for (const QString &text : plainPieces(body, u"<p></p>"_s.size())) {
+        ++order;
+        fields.append(QJsonObject{{u"id"_s, u"f_paragraph_%1"_s.arg(++paragraph)},
+                                  {u"type"_s, u"paragraph"_s},
+                                  {u"label"_s, u"נוסח"_s},
+                                  {u"required"_s, false},
+                                  {u"width"_s, u"full"_s},
+                                  {u"order"_s, order},
+                                  {u"html"_s, u"<p>%1</p>"_s.arg(text.toHtmlEscaped())}});
+    }
+    fields.append(QJsonObject{{u"id"_s, u"f_auto_1"_s},
+                              {u"type"_s, u"auto"_s},
+                              {u"label"_s, u"שם הילד/ה"_s},
+                              {u"required"_s, false},
+                              {u"width"_s, u"full"_s},
+                              {u"order"_s, ++order},
+                              {u"auto_placeholder"_s, u"CHILD_NAME"_s}});
+    fields.append(QJsonObject{{u"id"_s, u"f_signature_1"_s},
+                              {u"type"_s, u"signature"_s},
+                              {u"label"_s, u"חתימת הורה"_s},
+                              {u"required"_s, true},
+                              {u"width"_s, u"full"_s},
+                              {u"order"_s, ++order}});
+    return fields;
+}
+
+#undef NUVELA_UNTRACED
+
+} // namespace plain
+
 // A reader's refusal: one the routes answer with, its message in Hebrew.
 void requireRefusal(const char *what, const backend::ApiError &error)
 {
@@ -144,7 +277,7 @@ QJsonObject bodyOf(const QByteArray &bytes)
     return request.bodyObject();
 }
 
-void readLegacyHtml(const QString &html)
+void readLegacyHtml(const QString &html, bool compared)
 {
     QJsonArray fields;
     try {
@@ -157,6 +290,12 @@ void readLegacyHtml(const QString &html)
     for (const QJsonValue &field : std::as_const(fields))
         require(!field.toObject().value(u"html"_s).toString().contains(u"<script"_s, Qt::CaseInsensitive),
                 "a suggested field carries a script", [&]() -> QString { return fuzz::jsonText(field); });
+    if (compared) {
+        const QByteArray plainText = QJsonDocument(plain::plainSuggestion(html)).toJson(QJsonDocument::Compact);
+        require(QJsonDocument(fields).toJson(QJsonDocument::Compact) == plainText,
+                "the suggestion differs from the plain reading",
+                [&]() -> QString { return fuzz::jsonText(fields) + u" against "_s + QString::fromUtf8(plainText); });
+    }
     try {
         require(backend::owner_contracts::schemaFields({{u"fields_json"_s, fields}}).size() == fields.size(),
                 "the suggested fields are taken as a schema of another size");
@@ -204,7 +343,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const int mode = data[0] % 3;
     switch (mode) {
     case 0:
-        readLegacyHtml(QString::fromUtf8(rest));
+        readLegacyHtml(QString::fromUtf8(rest), sampled(rest, kRoutedOneIn));
         break;
     case 1:
         readSchema(rest);

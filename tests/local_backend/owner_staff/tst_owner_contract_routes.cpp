@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::BackendReply;
 using nuvela::test::DemoBackendFixture;
@@ -23,6 +25,21 @@ class TestOwnerContractRoutes : public QObject, protected DemoBackendFixture {
         const BackendReply reply =
             backend.send("POST", u"/owner/contracts/from-template/%1"_s.arg(templateId), {}, owner());
         return reply.json().value(u"contract_id"_s).toInteger();
+    }
+
+    // A copy of the seed in `dir` whose templates are those `edit` makes of the seed's.
+    static bool seedWithTemplates(const QString &dir, const std::function<void(QJsonArray &)> &edit)
+    {
+        if (!nuvela::test::copyBackendSeed(dir))
+            return false;
+        QFile file(QDir(dir).filePath(u"contract_templates.json"_s));
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        QJsonArray templates = QJsonDocument::fromJson(file.readAll()).array();
+        file.close();
+        edit(templates);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            && file.write(QJsonDocument(templates).toJson()) > 0;
     }
 
 private Q_SLOTS:
@@ -179,12 +196,6 @@ private Q_SLOTS:
     // save takes as they stand, with all of its text.
     void longOldHtmlIsSuggestedInStorablePieces()
     {
-        QTemporaryDir dir;
-        QVERIFY(nuvela::test::copyBackendSeed(dir.path()));
-        QFile file(QDir(dir.path()).filePath(u"contract_templates.json"_s));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QJsonArray templates = QJsonDocument::fromJson(file.readAll()).array();
-        file.close();
         QString body;
         for (int i = 0; body.size() < 5000; ++i)
             body += u"סעיף %1: \"שכר\" & <תנאים> "_s.arg(i);
@@ -192,15 +203,15 @@ private Q_SLOTS:
         // A heading without a space, cut between two characters: never
         // between the two halves of one emoji.
         const QString heading = QString(1990, u'כ') + u"😀"_s.repeated(100);
-        for (qsizetype i = 0; i < templates.size(); ++i) {
-            QJsonObject doc = templates.at(i).toObject();
-            if (doc.value(u"id"_s).toInt() == 5001)
-                doc.insert(u"legacy_html"_s, u"<h1>%1</h1><p>%2</p>"_s.arg(heading, body.toHtmlEscaped()));
-            templates.replace(i, doc);
-        }
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QJsonDocument(templates).toJson());
-        file.close();
+        QTemporaryDir dir;
+        QVERIFY(seedWithTemplates(dir.path(), [&](QJsonArray &templates) {
+            for (qsizetype i = 0; i < templates.size(); ++i) {
+                QJsonObject doc = templates.at(i).toObject();
+                if (doc.value(u"id"_s).toInt() == 5001)
+                    doc.insert(u"legacy_html"_s, u"<h1>%1</h1><p>%2</p>"_s.arg(heading, body.toHtmlEscaped()));
+                templates.replace(i, doc);
+            }
+        }));
         nuvela::test::LocalBackend::Options options = nuvela::test::demoBackendOptions();
         options.seedDir = dir.path();
         nuvela::test::LocalBackend own(options);
@@ -239,6 +250,55 @@ private Q_SLOTS:
             own.send("PUT", u"/owner/contracts/templates/5001/schema"_s, QJsonObject{{u"fields_json"_s, fields}}, token)
                 .status,
             200);
+    }
+
+    // What a suggestion keeps of old HTML's markup: a tag is `<` up to the
+    // first `>` with something between ("<>" and an unclosed `<` are text),
+    // headings of any case and attributes (their own tags dropped, an
+    // empty one kept as a header), scripts gone; the rest, spaces
+    // simplified, in paragraphs.
+    void oldHtmlMarkupIsReadAsText()
+    {
+        const QList<std::pair<QString, QStringList>> cases{
+            {u"a<>b<i>c</i>  d<"_s, {u"p <p>a&lt;&gt;bc d&lt;</p>"_s}},
+            {u"x<b\n class=\"y\">\"z\"</b>&amp; <"_s, {u"p <p>x&quot;z&quot;&amp;amp; &lt;</p>"_s}},
+            {u"<H1 class=\"t\">Title <b>bold</b></H1>\n<p>one\ntwo</p>"_s,
+             {u"h Title bold <h2>Title bold</h2>"_s, u"p <p>one two</p>"_s}},
+            {u"<h3><br></h3>rest<h2>a > b</h2>"_s,
+             {u"h  <h2></h2>"_s, u"h a > b <h2>a &gt; b</h2>"_s, u"p <p>rest</p>"_s}},
+            {u"<h1>no end<script src=x>alert(1)</SCRIPT> tail"_s, {u"p <p>no end tail</p>"_s}},
+            {u"<h2>one\ntwo</h2>"_s, {u"p <p>one two</p>"_s}}, // a heading ends on its own line
+        };
+        QTemporaryDir dir;
+        QVERIFY(seedWithTemplates(dir.path(), [&](QJsonArray &templates) {
+            // Each case in a template of its own, as the seed's old one.
+            const QJsonObject legacy = templates.first().toObject();
+            for (qsizetype i = 0; i < cases.size(); ++i) {
+                QJsonObject doc = legacy;
+                doc.insert(u"id"_s, 5901 + i);
+                doc.insert(u"legacy_html"_s, cases.at(i).first);
+                templates.append(doc);
+            }
+        }));
+        nuvela::test::LocalBackend::Options options = nuvela::test::demoBackendOptions();
+        options.seedDir = dir.path();
+        nuvela::test::LocalBackend own(options);
+        QVERIFY2(own.isRunning(), qPrintable(own.errorString()));
+        const QString token = own.signIn(nuvela::test::kSeedOwnerPhone, u"owner"_s).value(u"token"_s).toString();
+
+        for (qsizetype i = 0; i < cases.size(); ++i) {
+            const BackendReply suggested =
+                own.send("POST", u"/owner/contracts/templates/%1/suggest-from-legacy"_s.arg(5901 + i), {}, token);
+            QCOMPARE(suggested.status, 200);
+            QStringList texts;
+            for (const QJsonValue &field : suggested.json().value(u"suggested_fields"_s).toArray()) {
+                if (field[u"type"].toString() == u"header"_s)
+                    texts.append(u"h "_s + field[u"label"].toString() + u' ' + field[u"html"].toString());
+                else if (field[u"type"].toString() == u"paragraph"_s)
+                    texts.append(u"p "_s + field[u"html"].toString());
+            }
+            QCOMPARE(texts, cases.at(i).second);
+        }
     }
 
     void templateLogo()

@@ -11,6 +11,9 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela::backend::owner_contracts {
@@ -32,11 +35,6 @@ QJsonObject contractOf(Backend &backend, const RouteRequest &request)
     return *doc;
 }
 
-QString escaped(const QString &text)
-{
-    return text.toHtmlEscaped();
-}
-
 // The length of the character or text escaped (as escaped() gives it), without making it.
 qsizetype escapedLength(QChar c)
 {
@@ -44,10 +42,13 @@ qsizetype escapedLength(QChar c)
 }
 qsizetype escapedLength(QStringView text)
 {
-    qsizetype length = 0;
-    for (const QChar c : text)
-        length += escapedLength(c);
-    return length;
+    return text.size() + 3 * (text.count(u'<') + text.count(u'>')) + 4 * text.count(u'&') + 5 * text.count(u'"');
+}
+
+QString escaped(const QString &text)
+{
+    // A text with nothing to escape is its own escaped form.
+    return escapedLength(text) == text.size() ? text : text.toHtmlEscaped();
 }
 
 // The text in pieces, in order, each of which escaped and wrapped in tags
@@ -58,6 +59,13 @@ QStringList storablePieces(const QString &text, qsizetype tagLength)
 {
     const qsizetype room = kMaxStoredText - tagLength;
     QStringList pieces;
+    // A text that fits as a whole is one piece, with no need to walk it.
+    if (text.size() * 6 <= room || escapedLength(text) <= room) {
+        QString whole = text.trimmed();
+        if (!whole.isEmpty())
+            pieces.append(std::move(whole));
+        return pieces;
+    }
     // The piece so far is `piece` and then the text from `run` up to `i`,
     // which is added to `piece` only when the piece is cut.
     QString piece;
@@ -66,7 +74,47 @@ QStringList storablePieces(const QString &text, qsizetype tagLength)
     qsizetype lastSpace = -1; // in the piece
     const QChar *chars = text.constData();
     const qsizetype size = text.size();
+    // Where each character that escapes longer is next, from where the walk
+    // is (the text's end when there is none ahead).
+    static constexpr char16_t kEscaping[] = {u'<', u'>', u'&', u'"'};
+    qsizetype next[std::size(kEscaping)] = {-1, -1, -1, -1};
+    const auto nextEscaping = [&](qsizetype from) {
+        qsizetype nearest = size;
+        for (std::size_t k = 0; k < std::size(kEscaping); ++k) {
+            if (next[k] < from) {
+                const qsizetype at = QStringView(text).indexOf(QChar(kEscaping[k]), from);
+                next[k] = at < 0 ? size : at;
+            }
+            nearest = std::min(nearest, next[k]);
+        }
+        return nearest;
+    };
     for (qsizetype i = 0; i < size;) {
+        // The characters up to the next one that escapes longer count one
+        // each: as many of them as fit in what is left of the piece are
+        // taken at once. At one that escapes longer, as many as surely fit
+        // (each costs six at most). A surrogate pair at their end is left to
+        // the steps below, which take one character at a time.
+        const qsizetype left = room - used;
+        qsizetype ahead = std::min(nextEscaping(i) - i, left);
+        qsizetype aheadCost = ahead;
+        if (ahead == 0) {
+            ahead = std::min(size - i, left / 6);
+            aheadCost = ahead > 0 ? escapedLength(QStringView(chars + i, ahead)) : 0;
+        }
+        if (ahead > 0 && chars[i + ahead - 1].isHighSurrogate() && i + ahead < size
+            && chars[i + ahead].isLowSurrogate()) {
+            --ahead;
+            --aheadCost;
+        }
+        if (ahead > 0) {
+            const qsizetype space = QStringView(chars + i, ahead).lastIndexOf(u' ');
+            if (space >= 0)
+                lastSpace = piece.size() + (i + space - run);
+            used += aheadCost;
+            i += ahead;
+            continue;
+        }
         // A character of two halves (a surrogate pair) stays whole.
         const bool pair = chars[i].isHighSurrogate() && i + 1 < size && chars[i + 1].isLowSurrogate();
         const qsizetype length = pair ? 2 : 1;
@@ -92,6 +140,55 @@ QStringList storablePieces(const QString &text, qsizetype tagLength)
         pieces.append(piece.trimmed());
     pieces.removeAll(QString());
     return pieces;
+}
+
+// The text without its tags: each `<` up to the first `>` after it, when
+// something stands between them (as the pattern <[^>]+> removes them).
+QString withoutTags(QStringView text)
+{
+    QString out;
+    qsizetype kept = 0; // the text before this is in `out` or removed
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype open = text.indexOf(u'<', from);
+        if (open < 0)
+            break;
+        const qsizetype close = text.indexOf(u'>', open + 1);
+        if (close < 0)
+            break; // no tag ends after this one
+        if (close == open + 1) {
+            from = close; // "<>" is no tag
+            continue;
+        }
+        if (out.isEmpty())
+            out.reserve(text.size());
+        out += text.mid(kept, open - kept);
+        kept = close + 1;
+        from = kept;
+    }
+    if (kept == 0)
+        return text.toString();
+    out += text.mid(kept);
+    return out;
+}
+
+// A header or paragraph field: one of its kind (textFieldOfKind(), made
+// once) with its own members set, so that the members every field of the
+// kind shares are not made again for each.
+QJsonObject textFieldOfKind(const QString &type)
+{
+    return {{u"id"_s, QString()},    {u"type"_s, type}, {u"label"_s, QString()}, {u"required"_s, false},
+            {u"width"_s, u"full"_s}, {u"order"_s, 0},   {u"html"_s, QString()}};
+}
+QJsonObject suggestedText(const QJsonObject &kind, const QString &id, const QString &label, int order,
+                          const QString &html)
+{
+    QJsonObject field = kind;
+    field[u"id"] = id;
+    field[u"label"] = label;
+    field[u"order"] = order;
+    field[u"html"] = html;
+    return field;
 }
 
 // A template the caller's daycare may see: one of its own (editable) or a
@@ -410,53 +507,62 @@ QJsonArray suggestedFields(const QString &html)
                                                 | QRegularExpression::DotMatchesEverythingOption);
     QString clean = html;
     clean.remove(kScript);
+    // The patterns match nothing in a text that is not valid UTF-16 (a lone
+    // half of a surrogate pair), so its tags then stay as well.
+    const bool tagsRemoved = QStringView(clean).isValidUtf16();
+    // The members every header and every paragraph field share, made once.
+    static const QJsonObject kHeader = textFieldOfKind(u"header"_s);
+    static const QJsonObject kParagraph = textFieldOfKind(u"paragraph"_s);
+    static const QString kParagraphLabel = u"נוסח"_s;
     QJsonArray fields;
     int order = 0;
     static const QRegularExpression kHeading(u"<h[1-3][^>]*>(.*?)</h[1-3]>"_s,
                                              QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression kTag(u"<[^>]+>"_s);
+    // The text around the headings, read from the same matches.
+    QString around;
+    qsizetype after = 0;
     QRegularExpressionMatchIterator it = kHeading.globalMatch(clean);
     while (it.hasNext()) {
-        const QString heading = it.next().captured(1).remove(kTag).trimmed();
+        const QRegularExpressionMatch match = it.next();
+        around += QStringView(clean).mid(after, match.capturedStart(0) - after);
+        after = match.capturedEnd(0);
+        const QString heading = withoutTags(match.capturedView(1)).trimmed();
         QStringList pieces = storablePieces(heading, u"<h2></h2>"_s.size());
         if (pieces.isEmpty())
             pieces.append(QString()); // an empty heading is a header field still
         for (const QString &text : std::as_const(pieces)) {
             ++order;
-            fields.append(QJsonObject{{u"id"_s, u"f_header_%1"_s.arg(order)},
-                                      {u"type"_s, u"header"_s},
-                                      {u"label"_s, text},
-                                      {u"required"_s, false},
-                                      {u"width"_s, u"full"_s},
-                                      {u"order"_s, order},
-                                      {u"html"_s, u"<h2>%1</h2>"_s.arg(escaped(text))}});
+            fields.append(
+                suggestedText(kHeader, u"f_header_%1"_s.arg(order), text, order, u"<h2>%1</h2>"_s.arg(escaped(text))));
         }
     }
-    const QString body = QString(clean).remove(kHeading).remove(kTag).simplified();
+    if (after == 0) {
+        around = std::move(clean);
+    } else {
+        around += QStringView(clean).mid(after);
+    }
+    const QString body = (tagsRemoved ? withoutTags(around) : around).simplified();
     int paragraph = 0;
     for (const QString &text : storablePieces(body, u"<p></p>"_s.size())) {
         ++order;
-        fields.append(QJsonObject{{u"id"_s, u"f_paragraph_%1"_s.arg(++paragraph)},
-                                  {u"type"_s, u"paragraph"_s},
-                                  {u"label"_s, u"נוסח"_s},
-                                  {u"required"_s, false},
-                                  {u"width"_s, u"full"_s},
-                                  {u"order"_s, order},
-                                  {u"html"_s, u"<p>%1</p>"_s.arg(escaped(text))}});
+        fields.append(suggestedText(kParagraph, u"f_paragraph_%1"_s.arg(++paragraph), kParagraphLabel, order,
+                                    u"<p>%1</p>"_s.arg(escaped(text))));
     }
-    fields.append(QJsonObject{{u"id"_s, u"f_auto_1"_s},
-                              {u"type"_s, u"auto"_s},
-                              {u"label"_s, u"שם הילד/ה"_s},
-                              {u"required"_s, false},
-                              {u"width"_s, u"full"_s},
-                              {u"order"_s, ++order},
-                              {u"auto_placeholder"_s, u"CHILD_NAME"_s}});
-    fields.append(QJsonObject{{u"id"_s, u"f_signature_1"_s},
-                              {u"type"_s, u"signature"_s},
-                              {u"label"_s, u"חתימת הורה"_s},
-                              {u"required"_s, true},
-                              {u"width"_s, u"full"_s},
-                              {u"order"_s, ++order}});
+    static const QJsonObject kChildName{{u"id"_s, u"f_auto_1"_s},
+                                        {u"type"_s, u"auto"_s},
+                                        {u"label"_s, u"שם הילד/ה"_s},
+                                        {u"required"_s, false},
+                                        {u"width"_s, u"full"_s},
+                                        {u"order"_s, 0},
+                                        {u"auto_placeholder"_s, u"CHILD_NAME"_s}};
+    static const QJsonObject kSignature{{u"id"_s, u"f_signature_1"_s}, {u"type"_s, u"signature"_s},
+                                        {u"label"_s, u"חתימת הורה"_s}, {u"required"_s, true},
+                                        {u"width"_s, u"full"_s},       {u"order"_s, 0}};
+    for (const QJsonObject *last : {&kChildName, &kSignature}) {
+        QJsonObject field = *last;
+        field[u"order"] = ++order;
+        fields.append(field);
+    }
     return fields;
 }
 
