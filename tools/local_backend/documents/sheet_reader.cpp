@@ -196,7 +196,14 @@ Sheet readCsv(const QByteArray &data, const Limits &limits)
 // minizip reads a header a byte or two at a time, so these are called for
 // nearly every byte of a directory: they keep the bytes' start and size,
 // and `at` never passes the end (a seek past it is refused, a read stops
-// there), so a read is one comparison and a copy.
+// there), so a read is one comparison and a copy. In a fuzzing build the
+// two called per byte count no coverage: their one branch, the end of the
+// bytes, is minizip's to act on, and the counting was a tenth of a read.
+#if defined(__clang__)
+#define NUVELA_PER_BYTE __attribute__((no_sanitize("coverage")))
+#else
+#define NUVELA_PER_BYTE
+#endif
 struct MemoryFile {
     const char *bytes = nullptr;
     ZPOS64_T size = 0;
@@ -212,7 +219,7 @@ voidpf memoryOpen(voidpf opaque, const void *, int mode)
     return file;
 }
 
-uLong memoryRead(voidpf, voidpf stream, void *buffer, uLong size)
+NUVELA_PER_BYTE uLong memoryRead(voidpf, voidpf stream, void *buffer, uLong size)
 {
     auto *file = static_cast<MemoryFile *>(stream);
     const ZPOS64_T left = file->size - file->at;
@@ -227,7 +234,7 @@ uLong memoryWrite(voidpf, voidpf, const void *, uLong)
     return 0;
 }
 
-ZPOS64_T memoryTell(voidpf, voidpf stream)
+NUVELA_PER_BYTE ZPOS64_T memoryTell(voidpf, voidpf stream)
 {
     return static_cast<MemoryFile *>(stream)->at;
 }
