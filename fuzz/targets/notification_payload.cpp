@@ -10,6 +10,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
@@ -17,30 +20,46 @@ using nuvela::fuzz::require;
 
 namespace {
 
-void checkCodes(const QString &text)
+// `parsed`: the text's UTF-8 bytes as JSON when the caller has read them.
+void checkCodes(const QString &text, const QJsonDocument *parsed = nullptr)
 {
     const QList<int> codes = notificationActionCodes(text);
     if (codes.isEmpty())
         return;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    const QJsonDocument doc = parsed ? *parsed : QJsonDocument::fromJson(text.toUtf8());
     require(doc.isArray(), "reply codes from a text that is no list", text);
     require(codes.size() <= doc.array().size(), "more reply codes than the list has", text);
     for (const int code : codes)
         require(code > 0, "a reply code that is not above 0", text);
 }
 
-// `replies`: the payload's quick replies as a JSON list (or none).
-void checkLabel(const QVariantMap &payload, const QString &key, const QJsonArray &replies)
+// A quick-replies entry's key and label as texts, as a tap reads them.
+struct Entry {
+    QString key;
+    QString label;
+};
+
+QList<Entry> entriesOf(const QJsonArray &replies)
+{
+    QList<Entry> entries;
+    entries.reserve(replies.size());
+    for (const QJsonValue &entry : replies) {
+        const QJsonObject object = entry.toObject();
+        entries.append(
+            {object.value(u"key"_s).toVariant().toString(), object.value(u"label"_s).toVariant().toString()});
+    }
+    return entries;
+}
+
+// `entries`: the payload's quick replies as a JSON list (or none).
+void checkLabel(const QVariantMap &payload, const QString &key, const QList<Entry> &entries)
 {
     const std::optional<QString> label = labelForQuickReply(payload, key);
     if (!label)
         return;
     require(!label->isEmpty(), "an empty quick-reply label");
-    bool found = false;
-    for (const QJsonValue &entry : replies)
-        found = found
-            || (entry.toObject().value(u"key"_s).toVariant().toString() == key
-                && entry.toObject().value(u"label"_s).toVariant().toString() == *label);
+    const bool found = std::any_of(entries.cbegin(), entries.cend(),
+                                   [&](const Entry &entry) { return entry.key == key && entry.label == *label; });
     require(found, "a quick-reply label that is no entry's of that key", *label);
 }
 
@@ -56,27 +75,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QByteArray raw = fuzz::bytesOf(data, size);
     const QString text = QString::fromUtf8(raw);
-    checkCodes(text);
+    const QByteArray utf8 = text.toUtf8();
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(utf8, &error);
+    checkCodes(text, &doc);
     const QVariantMap asText{{u"quick_replies"_s, text}, {u"action_codes"_s, text}};
-    const QJsonArray textReplies = QJsonDocument::fromJson(text.toUtf8()).array();
-    checkLabel(asText, u"resp_1"_s, textReplies);
-    checkLabel(asText, u"ack_seen"_s, textReplies);
+    const QList<Entry> textEntries = entriesOf(doc.array());
+    checkLabel(asText, u"resp_1"_s, textEntries);
+    checkLabel(asText, u"ack_seen"_s, textEntries);
 
-    const std::optional<QJsonValue> value = fuzz::jsonValueOf(raw);
-    if (!value || !value->isObject())
+    // The input as one JSON object: the document above when the input is
+    // that text's bytes (valid UTF-8) without a byte-order mark, which the
+    // reader of a value in a list would not pass over.
+    if (error.error != QJsonParseError::NoError || !doc.isObject() || utf8 != raw || raw.startsWith("\xEF\xBB\xBF"))
         return 0;
-    const QVariantMap payload = value->toObject().toVariantMap();
+    const QVariantMap payload = doc.object().toVariantMap();
     checkCodes(payload.value(u"action_codes"_s).toString());
-    const QJsonArray replies = QJsonDocument::fromJson(payload.value(u"quick_replies"_s).toString().toUtf8()).array();
-    checkLabel(payload, payload.value(u"quick_action"_s).toString(), replies);
+    const QList<Entry> entries =
+        entriesOf(QJsonDocument::fromJson(payload.value(u"quick_replies"_s).toString().toUtf8()).array());
+    checkLabel(payload, payload.value(u"quick_action"_s).toString(), entries);
     // Every key the quick replies name, once each.
     QStringList keys;
-    for (const QJsonValue &entry : replies) {
-        const QString key = entry.toObject().value(u"key"_s).toVariant().toString();
-        if (keys.contains(key))
+    for (const Entry &entry : entries) {
+        if (keys.contains(entry.key))
             continue;
-        keys.append(key);
-        checkLabel(payload, key, replies);
+        keys.append(entry.key);
+        checkLabel(payload, entry.key, entries);
     }
     return 0;
 }

@@ -317,16 +317,22 @@ OrderedJson Child::toOrderedJson() const
 
 QJsonObject Child::toCacheJson() const
 {
-    OrderedJson out;
+    // Straight into the object: its keys are distinct and their order is
+    // the object's own.
+    QJsonObject out;
+    const auto insertIfPresent = [&out](const QString &key, const auto &value) {
+        if (value)
+            out.insert(key, QJsonValue(*value));
+    };
     out.insert(u"id"_s, id);
     out.insert(u"daycare_id"_s, daycareId);
     out.insert(u"first_name"_s, firstName);
     out.insert(u"last_name"_s, lastName);
     for (const Column &column : kColumns)
-        writeColumn(*this, column, out);
-    out.insertIfPresent(u"allergies_json"_s, allergiesJson);
+        std::visit([&](auto member) { insertIfPresent(column.key.toString(), this->*member); }, column.field);
+    insertIfPresent(u"allergies_json"_s, allergiesJson);
     out.insert(u"is_allergic"_s, isAllergic ? 1 : 0);
-    out.insertIfPresent(u"registration_checklist_json"_s, registrationChecklistJson);
+    insertIfPresent(u"registration_checklist_json"_s, registrationChecklistJson);
     out.insert(u"notify_push"_s, notifyPush ? 1 : 0);
     out.insert(u"notify_in_app"_s, notifyInApp ? 1 : 0);
     if (contacts) {
@@ -342,7 +348,7 @@ QJsonObject Child::toCacheJson() const
         out.insert(u"created_at"_s, isoText(createdAt->value()));
     if (updatedAt)
         out.insert(u"updated_at"_s, isoText(updatedAt->value()));
-    return out.toObject();
+    return out;
 }
 
 std::optional<QString> Child::allergiesNoticeForCaregivers() const

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
@@ -22,6 +24,8 @@ QList<Child> readChildrenCache(const QByteArray &raw)
         return {};
     QList<Child> children;
     const QJsonArray array = doc.array();
+    // Room for the objects at once: a child is large to move as the list grows.
+    children.reserve(std::count_if(array.begin(), array.end(), [](const auto &item) { return item.isObject(); }));
     for (const QJsonValue &item : array) {
         if (item.isObject())
             children.append(Child::fromJson(item.toObject()));

@@ -172,6 +172,23 @@ void TestChild::cacheFormKeepsEverything()
     const Child back = Child::fromJson(c.toCacheJson());
     QCOMPARE(back, c);
     QCOMPARE(back.allergiesNoticeForCaregivers(), OptText(u"חלב"_s));
+
+    // Every field set, none set, and every flag turned from its default.
+    const Child full = Child::fromJson(parse(R"({"id":4,"daycare_id":2,"first_name":"a","last_name":"b",
+        "class_id":3,"class_name":"c","photo_id":5,"personal_id":"d","date_of_birth":"2020-02-03","gender":"m",
+        "profile_photo_url":"e","father_name":"f","father_phone":"g","father_email":"h","mother_name":"i",
+        "mother_phone":"j","mother_email":"k","emergency_contact":"l","emergency_phone":"m","address":"n",
+        "city":"o","health_issues":"p","allergies":"q","special_needs":"r","monthly_payment":1.25,"hmo":"s",
+        "insurance_cost":7,"planned_entry_date":"t","registered_at":"u","notification_method":"v",
+        "vacation_start":"w","vacation_until":"x","vacation_notes":"y","sick_start":"z","sick_until":"aa",
+        "sick_notes":"bb","notes":"cc","today_attendance_full_status":"dd","today_acknowledged_at":"ee",
+        "today_received_at":"ff","allergies_json":["milk"],"is_allergic":false,
+        "registration_checklist_json":{"b":[1]},"notify_push":0,"notify_in_app":0,"contacts":[{"n":1},{}],
+        "status":"left","attendance_status":"absent","can_mark_attendance":0,
+        "created_at":"2026-01-05T08:30:00","updated_at":"2026-01-06T09:00:00.250"})"));
+    QVERIFY(full.insuranceCost && full.updatedAt && !full.isAllergic && !full.notifyPush);
+    for (const Child &child : {full, Child()})
+        QCOMPARE(Child::fromJson(child.toCacheJson()), child);
 }
 
 void TestChild::withDayAttendance()

@@ -193,8 +193,20 @@ Sheet readCsv(const QByteArray &data, const Limits &limits)
 // ---- Excel workbooks (.xlsx) ----
 
 // The workbook's zip, read from memory through minizip's file functions.
+// minizip reads a header a byte or two at a time, so these are called for
+// nearly every byte of a directory: they keep the bytes' start and size,
+// and `at` never passes the end (a seek past it is refused, a read stops
+// there), so a read is one comparison and a copy. In a fuzzing build the
+// two called per byte count no coverage: their one branch, the end of the
+// bytes, is minizip's to act on, and the counting was a tenth of a read.
+#if defined(__clang__)
+#define NUVELA_PER_BYTE __attribute__((no_sanitize("coverage")))
+#else
+#define NUVELA_PER_BYTE
+#endif
 struct MemoryFile {
-    const QByteArray *data = nullptr;
+    const char *bytes = nullptr;
+    ZPOS64_T size = 0;
     ZPOS64_T at = 0;
 };
 
@@ -207,13 +219,12 @@ voidpf memoryOpen(voidpf opaque, const void *, int mode)
     return file;
 }
 
-uLong memoryRead(voidpf, voidpf stream, void *buffer, uLong size)
+NUVELA_PER_BYTE uLong memoryRead(voidpf, voidpf stream, void *buffer, uLong size)
 {
     auto *file = static_cast<MemoryFile *>(stream);
-    const ZPOS64_T left = ZPOS64_T(file->data->size()) - std::min<ZPOS64_T>(file->at, file->data->size());
-    const uLong count = uLong(std::min<ZPOS64_T>(size, left));
-    if (count > 0)
-        std::memcpy(buffer, file->data->constData() + file->at, count);
+    const ZPOS64_T left = file->size - file->at;
+    const uLong count = size < left ? size : uLong(left);
+    std::memcpy(buffer, file->bytes + file->at, count);
     file->at += count;
     return count;
 }
@@ -223,7 +234,7 @@ uLong memoryWrite(voidpf, voidpf, const void *, uLong)
     return 0;
 }
 
-ZPOS64_T memoryTell(voidpf, voidpf stream)
+NUVELA_PER_BYTE ZPOS64_T memoryTell(voidpf, voidpf stream)
 {
     return static_cast<MemoryFile *>(stream)->at;
 }
@@ -231,15 +242,14 @@ ZPOS64_T memoryTell(voidpf, voidpf stream)
 long memorySeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
 {
     auto *file = static_cast<MemoryFile *>(stream);
-    const ZPOS64_T size = ZPOS64_T(file->data->size());
     ZPOS64_T base = 0;
     if (origin == ZLIB_FILEFUNC_SEEK_CUR)
         base = file->at;
     else if (origin == ZLIB_FILEFUNC_SEEK_END)
-        base = size;
+        base = file->size;
     else if (origin != ZLIB_FILEFUNC_SEEK_SET)
         return -1;
-    if (offset > size || base > size - offset)
+    if (offset > file->size || base > file->size - offset)
         return -1;
     file->at = base + offset;
     return 0;
@@ -258,7 +268,7 @@ int memoryError(voidpf, voidpf)
 // An open zip, closed when it goes.
 class Zip {
 public:
-    explicit Zip(const QByteArray &data) : m_file{&data, 0}
+    explicit Zip(const QByteArray &data) : m_file{data.constData(), ZPOS64_T(data.size()), 0}
     {
         zlib_filefunc64_def functions{};
         functions.zopen64_file = memoryOpen;
@@ -354,7 +364,10 @@ private:
 QString attribute(const QXmlStreamReader &xml, QStringView name)
 {
     // By local name: workbooks name the relationship namespace differently.
-    for (const QXmlStreamAttribute &a : xml.attributes())
+    // (Read through a constant list: a loop over the reader's own copy
+    // would copy every attribute first.)
+    const QXmlStreamAttributes attributes = xml.attributes();
+    for (const QXmlStreamAttribute &a : attributes)
         if (a.name() == name)
             return a.value().toString();
     return {};
