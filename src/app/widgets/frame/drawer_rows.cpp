@@ -3,6 +3,8 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/base/labels/wrapped_label.h"
+#include "widgets/frame/drawer_branded_header.h"
+#include "widgets/frame/first_screenful.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -93,6 +95,17 @@ QLabel *drawerCaption(const QString &text, QWidget *parent)
     label->setProperty("textStyle", u"bodySmall"_s);
     label->setContentsMargins(16, 4, 16, 4);
     return label;
+}
+
+void placeDrawerFooter(FirstScreenful *rows, QWidget *content)
+{
+    rows->place([content] {
+        auto *hint = drawerCaption(u"לחיצה ארוכה לסידור מחדש"_s, content);
+        hint->setAlignment(Qt::AlignCenter);
+        return hint;
+    });
+    rows->place([content] { return new DrawerAppVersionLine(content); });
+    rows->end();
 }
 
 QVBoxLayout *setUpDrawerList(QWidget *drawer, DrawerLongPress *longPress, const QString &contentName)

@@ -42,6 +42,11 @@ QFrame *drawerDivider(int height, QWidget *parent);
 // A small grey text.
 QLabel *drawerCaption(const QString &text, QWidget *parent);
 
+class FirstScreenful;
+// The drawer's closing rows (the reorder hint and the version line) placed
+// on `rows`, which then ends the column.
+void placeDrawerFooter(FirstScreenful *rows, QWidget *content);
+
 class DrawerLongPress;
 
 // Lays out `drawer` (white, right to left) as one scrolling list, with

@@ -127,13 +127,7 @@ void EmployeeDrawer::build()
              openScreen(u"LocalErrorLogScreen"_s));
     addEntry(u"app_logs"_s, u"📤 שלח לוג מלא לתמיכה"_s, u"document_upload"_s, false, openScreen(u"AppLogsScreen"_s));
     m_rows->place([content] { return drawerDivider(16, content); });
-    m_rows->place([content] {
-        auto *hint = drawerCaption(u"לחיצה ארוכה לסידור מחדש"_s, content);
-        hint->setAlignment(Qt::AlignCenter);
-        return hint;
-    });
-    m_rows->place([content] { return new DrawerAppVersionLine(content); });
-    m_rows->end();
+    placeDrawerFooter(m_rows, content);
     if (home)
         home_search::publish(home, m_searchEntries);
 }

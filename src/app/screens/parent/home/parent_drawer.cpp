@@ -128,13 +128,7 @@ void ParentDrawer::build()
         return makeEntry(content, u"local_error_log"_s, errorLogLabel, uiLayoutIconFromKey(u"document_text"_s, accent),
                          false, openErrorLog);
     });
-    m_rows->place([content] {
-        auto *hint = drawerCaption(u"לחיצה ארוכה לסידור מחדש"_s, content);
-        hint->setAlignment(Qt::AlignCenter);
-        return hint;
-    });
-    m_rows->place([content] { return new DrawerAppVersionLine(content); });
-    m_rows->end();
+    placeDrawerFooter(m_rows, content);
     if (home)
         home_search::publish(home, m_searchEntries);
 }
