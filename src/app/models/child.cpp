@@ -213,10 +213,17 @@ void readColumn(Child &c, int index, const Members &members)
         column.field);
 }
 
+// Hands the column's first key and its value (an optional) to `put`.
+template <typename Put>
+void visitColumn(const Child &c, const Column &column, Put put)
+{
+    std::visit([&](auto member) { put(column.key.toString(), c.*member); }, column.field);
+}
+
 // Writes the column's value under its first key when present.
 void writeColumn(const Child &c, const Column &column, OrderedJson &out)
 {
-    std::visit([&](auto member) { out.insertIfPresent((column.key).toString(), c.*member); }, column.field);
+    visitColumn(c, column, [&out](const QString &key, const auto &value) { out.insertIfPresent(key, value); });
 }
 
 std::optional<QJsonObject> parseRegistrationChecklist(const QJsonValue &value)
@@ -329,7 +336,7 @@ QJsonObject Child::toCacheJson() const
     out.insert(u"first_name"_s, firstName);
     out.insert(u"last_name"_s, lastName);
     for (const Column &column : kColumns)
-        std::visit([&](auto member) { insertIfPresent(column.key.toString(), this->*member); }, column.field);
+        visitColumn(*this, column, insertIfPresent);
     insertIfPresent(u"allergies_json"_s, allergiesJson);
     out.insert(u"is_allergic"_s, isAllergic ? 1 : 0);
     insertIfPresent(u"registration_checklist_json"_s, registrationChecklistJson);
