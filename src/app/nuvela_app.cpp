@@ -500,6 +500,7 @@ bool runNuvelaApp(const host::HostContext &context)
         return true;
     }
     registerBundledFonts();
+    prepareFontFallbacksAhead();
     installStandardDialogTranslations();
     installDesktopUrlLauncher();
     installDesktopPdfPrinter();

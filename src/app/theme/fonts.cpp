@@ -2,8 +2,10 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <array>
 #include <cstdlib>
@@ -32,6 +34,25 @@ QString registerBundledFonts()
 QStringList appFontFamilies()
 {
     return {registerBundledFonts(), QStringLiteral("Noto Sans"), QStringLiteral("Noto Color Emoji")};
+}
+
+void prepareFontFallbacksAhead()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()) || registerBundledFonts().isEmpty())
+        return;
+    // The theme's weights read the font database: read here, before the
+    // thread takes its lock for the whole of each lookup.
+    appFontWeight(QFont::Normal);
+    QThreadPool::globalInstance()->start([families = appFontFamilies()] {
+        // Qt keys the lists by the matched family, its style, the style hint
+        // and the script, not by size or weight: one font of the program's
+        // families serves every text of theirs.
+        QFont font;
+        font.setFamilies(families);
+        const QFontMetrics metrics(font);
+        static_cast<void>(metrics.height());
+        static_cast<void>(metrics.horizontalAdvance(QStringLiteral(u"\u05D0")));
+    });
 }
 
 namespace {

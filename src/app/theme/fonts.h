@@ -16,6 +16,15 @@ QString registerBundledFonts();
 // use (the emoji font comes last: it has digits of its own).
 QStringList appFontFamilies();
 
+// Once the bundled fonts are registered: works out, on a pooled thread, the
+// lists of fonts Qt falls back to for the program's families in common and
+// Hebrew text. Qt keeps those lists for the whole process (font engines it
+// keeps per thread), and they cost the first text on screen more than its
+// font engines do; the first screen then finds them made. Call it on the GUI
+// thread before that thread's first text: it reads the font database first
+// itself, so the two do not wait on each other's lock.
+void prepareFontFallbacksAhead();
+
 // The weight text of `weight` is drawn in. The program's families have few
 // faces (the bundled Hebrew one a regular and a bold), and Qt draws a weight
 // between two faces with the nearer one. A weight that every family draws

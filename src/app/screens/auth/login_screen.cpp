@@ -12,6 +12,8 @@
 #include "utils/errors.h"
 #include "utils/friendly_error.h"
 #include "widgets/base/custom_button.h"
+#include "widgets/base/labels/line_label.h"
+#include "widgets/base/labels/wrapped_label.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/navigator.h"
 
@@ -278,16 +280,16 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     m_logo->setAlignment(Qt::AlignCenter);
     m_logo->setAccessibleName(u"לוגו Nuvela"_s);
     column->addWidget(m_logo, 0, Qt::AlignHCenter);
-    m_title = new QLabel(content);
+    m_title = new LineLabel(content);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setAccessibleDescription(u"heading"_s);
     AppTheme::setStyle(m_title, u"font-size: @fs(26); font-weight: 700; color: @text;"_s);
     column->addWidget(m_title);
-    m_subtitle = new QLabel(content);
+    m_subtitle = new LineLabel(content);
     m_subtitle->setAlignment(Qt::AlignCenter);
     AppTheme::setStyle(m_subtitle, u"color: @secondaryText; font-size: @fs(15);"_s);
     column->addWidget(m_subtitle);
-    m_daycare = new QLabel(content);
+    m_daycare = new LineLabel(content);
     m_daycare->setAlignment(Qt::AlignCenter);
     AppTheme::setStyle(m_daycare, u"color: @main; font-size: @fs(15); font-weight: 600;"_s);
     column->addWidget(m_daycare);
@@ -321,7 +323,7 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     auto *phoneColumn = new QVBoxLayout(m_phoneSection);
     phoneColumn->setContentsMargins(0, 0, 0, 0);
     phoneColumn->setSpacing(column->spacing());
-    auto *phoneLabel = new QLabel(u"מספר טלפון"_s, m_phoneSection);
+    auto *phoneLabel = new LineLabel(u"מספר טלפון"_s, m_phoneSection);
     AppTheme::setStyle(phoneLabel, u"color: @text; font-weight: 600;"_s);
     phoneColumn->addWidget(phoneLabel);
     m_phone = new QLineEdit(m_phoneSection);
@@ -335,11 +337,12 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     formatWhileTyping(m_phone, &LoginScreen::formatPhone);
     connect(m_phone, &QLineEdit::returnPressed, this, [this] { submit(); });
     phoneColumn->addWidget(m_phone);
-    m_phoneError = new QLabel(m_phoneSection);
+    m_phoneError = new LineLabel(m_phoneSection);
     AppTheme::setStyle(m_phoneError, u"color: @errorText; font-size: @fs(13);"_s);
     m_phoneError->hide();
     phoneColumn->addWidget(m_phoneError);
-    m_phoneNote = new QLabel(u"הקוד יישלח אליך במייל וב-Push (לפי הזמין במערכת). שירות ה-SMS הופסק."_s, m_phoneSection);
+    m_phoneNote =
+        new WrappedLabel(u"הקוד יישלח אליך במייל וב-Push (לפי הזמין במערכת). שירות ה-SMS הופסק."_s, m_phoneSection);
     m_phoneNote->setWordWrap(true);
     AppTheme::setStyle(m_phoneNote, u"color: @secondaryText; font-size: @fs(13);"_s);
     phoneColumn->addWidget(m_phoneNote);
