@@ -13,7 +13,11 @@ namespace nuvela::host {
 // copied in from the cache. Pictures of other fonts and outlines are loaded
 // as before. The cache holds about kEmojiGlyphCacheBytes of pictures, the
 // ones used last, and forgets a font's pictures when FreeType closes it.
-inline constexpr std::size_t kEmojiGlyphCacheBytes = 2 * 1024 * 1024;
+// A picture of Noto Color Emoji's one strike is about 68 KiB; the owner's
+// home and its side panel measure some fifty different emoji as they are
+// made, so the budget holds a hundred or so (at 2 MiB, thirty, the first
+// ones were forgotten before the panel's last rows and decoded again).
+inline constexpr std::size_t kEmojiGlyphCacheBytes = 8 * 1024 * 1024;
 
 struct EmojiGlyphCacheStats {
     long long hits = 0;

@@ -14,6 +14,8 @@
 #include <QRawFont>
 #include <QtTest>
 
+#include <vector>
+
 using namespace nuvela::host;
 using namespace Qt::Literals::StringLiterals;
 
@@ -146,19 +148,35 @@ private Q_SLOTS:
         FT_Face face = nullptr;
         QCOMPARE(FT_New_Face(m_library, m_file.toLocal8Bit().constData(), 0, &face), FT_Err_Ok);
         QCOMPARE(FT_Select_Size(face, 0), FT_Err_Ok);
-        int loaded = 0;
-        for (char32_t code = 0x1F400; code < 0x1F4FF && loaded < 60; ++code) {
+        // The fifty or so emoji a home measures as it is made are all kept
+        // (twice over: each is loaded again once all have been).
+        std::vector<FT_UInt> home;
+        for (char32_t code = 0x1F400; home.size() < 50; ++code)
+            if (const FT_UInt glyph = FT_Get_Char_Index(face, code))
+                home.push_back(glyph);
+        for (int pass = 0; pass < 2; ++pass)
+            for (const FT_UInt glyph : home)
+                QCOMPARE(FT_Load_Glyph(face, glyph, FT_LOAD_COLOR), FT_Err_Ok);
+        QCOMPARE(emojiGlyphCacheStats().misses, 50);
+        QCOMPARE(emojiGlyphCacheStats().hits, 50);
+        clearEmojiGlyphCache();
+
+        // Pictures worth more than the budget, and a few more.
+        std::size_t decoded = 0;
+        std::size_t loaded = 0;
+        for (char32_t code = 0x1F300; code < 0x1FAFF && decoded < kEmojiGlyphCacheBytes * 5 / 4; ++code) {
             const FT_UInt glyph = FT_Get_Char_Index(face, code);
             if (glyph == 0)
                 continue;
             QCOMPARE(FT_Load_Glyph(face, glyph, FT_LOAD_COLOR), FT_Err_Ok);
             QCOMPARE(face->glyph->bitmap.pixel_mode, FT_PIXEL_MODE_BGRA);
+            decoded += std::size_t(face->glyph->bitmap.pitch) * face->glyph->bitmap.rows;
             ++loaded;
         }
-        QCOMPARE(loaded, 60);
+        QVERIFY(decoded >= kEmojiGlyphCacheBytes * 5 / 4);
         EmojiGlyphCacheStats stats = emojiGlyphCacheStats();
         QVERIFY(stats.bytes <= kEmojiGlyphCacheBytes);
-        QVERIFY(stats.pictures > 10 && stats.pictures < 60);
+        QVERIFY(stats.pictures > 10 && stats.pictures < loaded);
 
         // The last one is still kept, so loading it again is a copy.
         const FT_UInt last = face->glyph->glyph_index;
