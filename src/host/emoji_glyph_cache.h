@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace nuvela::host {
 
@@ -24,12 +25,29 @@ struct EmojiGlyphCacheStats {
     long long misses = 0;
     std::size_t pictures = 0;
     std::size_t bytes = 0;
+    // Loads answered from the file of pictures kept between runs.
+    long long fromFile = 0;
 };
 
 // On by default. Off, every load goes straight to FreeType (for comparison).
 void setEmojiGlyphCacheEnabled(bool enabled);
 EmojiGlyphCacheStats emojiGlyphCacheStats();
-// Forgets every picture and the counts.
+// Forgets every picture and the counts, and the file below.
 void clearEmojiGlyphCache();
+
+// Decoding the pictures is most of what the first measurement of an emoji
+// costs, so the ones decoded are kept between runs in a file (in the
+// program's cache folder), for each font file as it is on disk (its path,
+// size, modification time and face) and each glyph, load flags and size.
+// Opening reads the file's tables, once; a load the file holds a picture
+// for takes it from there, when its pixels match their checksum and
+// FreeType's metrics of the glyph match its own. A file that is missing,
+// short, damaged or of another version is not read, and is replaced when
+// the pictures are saved.
+void openEmojiPictureFile(const std::string &path);
+// Writes the file's pictures and the ones decoded since it was opened to a
+// new file, put in the old one's place in one step. False when nothing was
+// decoded since, or the file could not be written.
+bool saveEmojiPictureFile();
 
 } // namespace nuvela::host
