@@ -13,8 +13,10 @@
 #include "host/startup_log.h"
 #include "host/window_icon.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QStandardPaths>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -76,6 +78,9 @@ int main(int argc, char **argv)
     // not be created.
     const std::unique_ptr<QApplication> app = startGuiOrExit(argc, argv, logWindowCreateFailed);
     app->setQuitOnLastWindowClosed(false);
+    if (const QString cacheFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        !cacheFolder.isEmpty())
+        openEmojiPictureFile(QFile::encodeName(cacheFolder + QStringLiteral("/emoji-pictures")).toStdString());
     fillFontDatabaseAhead();
     connectSessionBusAhead();
     setDesktopIdentity();
@@ -105,5 +110,6 @@ int main(int argc, char **argv)
     // waits for its pool only once it has stopped taking events.
     waitForFontConfigWarmup();
     QThreadPool::globalInstance()->waitForDone();
+    saveEmojiPictureFile();
     return exitCode;
 }
