@@ -164,6 +164,7 @@ ParentHomeScreen::ParentHomeScreen(QWidget *parent) : QWidget(parent)
         bar->ensurePolished();
         m_frameHeight += bar->sizeHint().height();
     }
+    m_appBarHeight = m_appBar->sizeHint().height();
     // The loads go out before the first tab is made, which asks for its own.
     start();
     // Each of the six is made when it is first shown, then kept: it keeps
