@@ -52,6 +52,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -280,11 +281,16 @@ private Q_SLOTS:
         };
         QStringList atTheFrame;
         QStringList idsAtTheFrame;
+        int overflowAtTheFrame = -1;
         connect(home, &ParentHomeScreen::firstDataFrameDone, this, [&] {
             auto *drawer = qobject_cast<ParentDrawer *>(home->drawerWidget());
             QVERIFY(drawer);
             atTheFrame = rowIds();
             idsAtTheFrame = drawer->entryIds();
+            // The rows made reach below the panel's visible part.
+            auto *scroll = drawer->findChild<QScrollArea *>();
+            QVERIFY(scroll);
+            overflowAtTheFrame = scroll->widget()->sizeHint().height() - scroll->viewport()->height();
         });
         m_navigator->push(home, RouteSettings(u"/"_s));
         QTRY_VERIFY_WITH_TIMEOUT(home->firstDataFrameShown(), 10000);
@@ -292,6 +298,7 @@ private Q_SLOTS:
         QVERIFY(!atTheFrame.isEmpty());
         QVERIFY2(atTheFrame.size() < whole.size(), qPrintable(atTheFrame.join(u',')));
         QCOMPARE(whole.mid(0, atTheFrame.size()), atTheFrame);
+        QVERIFY2(overflowAtTheFrame > 0, qPrintable(QString::number(overflowAtTheFrame)));
         QTRY_COMPARE_WITH_TIMEOUT(rowIds(), whole, 5000);
         QCOMPARE(qobject_cast<ParentDrawer *>(home->drawerWidget())->entryIds(), idsAtTheFrame);
         // The closing lines stay last.

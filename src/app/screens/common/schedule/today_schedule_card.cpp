@@ -15,6 +15,7 @@
 #include "utils/clock.h"
 #include "utils/friendly_error.h"
 #include "widgets/base/flow_layout.h"
+#include "widgets/base/labels/line_label.h"
 #include "widgets/base/labels/wrapped_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/frame/navigator.h"
@@ -59,7 +60,7 @@ QPushButton *smallButton(const QString &text, const QString &name, bool filled, 
 
 QLabel *heading(QWidget *parent)
 {
-    auto *title = new QLabel(u"סדר היום"_s, parent);
+    auto *title = new LineLabel(u"סדר היום"_s, parent);
     title->setObjectName(u"TodayScheduleTitle"_s);
     AppTheme::setStyle(title, u"color: @heading; font-weight: bold; font-size: @fs(16);"_s);
     return title;
@@ -257,12 +258,12 @@ QWidget *TodayScheduleCard::activityRow(const QJsonObject &entry, const QString 
     line->setContentsMargins(10, 6, 10, 6);
     line->setSpacing(8);
     if (sub) {
-        auto *arrow = new QLabel(u"↳"_s, row);
+        auto *arrow = new LineLabel(u"↳"_s, row);
         arrow->setStyleSheet(u"color: grey;"_s);
         line->addWidget(arrow);
     }
     if (!label.isEmpty()) {
-        auto *chip = new QLabel(label, row);
+        auto *chip = new LineLabel(label, row);
         chip->setObjectName(u"TodayScheduleRowLabel"_s);
         const QColor chipColor = dimmed ? QColor(Qt::gray) : QColor::fromRgba(look.color);
         chip->setStyleSheet(
@@ -270,7 +271,7 @@ QWidget *TodayScheduleCard::activityRow(const QJsonObject &entry, const QString 
                 chipColor.name()));
         line->addWidget(chip);
     }
-    auto *emoji = new QLabel(look.emoji, row);
+    auto *emoji = new LineLabel(look.emoji, row);
     emoji->setStyleSheet(dimmed ? u"color: grey; font-size: 18px;"_s : u"font-size: 18px;"_s);
     line->addWidget(emoji);
     auto *title = new WrappedLabel(ds::textOf(entry.value(u"title"_s)), row);
@@ -288,7 +289,7 @@ QWidget *TodayScheduleCard::activityRow(const QJsonObject &entry, const QString 
     if (dimmed)
         title->setStyleSheet(u"color: grey;"_s);
     line->addWidget(title, 1);
-    auto *times = new QLabel(ds::paddedRange(entry), row);
+    auto *times = new LineLabel(ds::paddedRange(entry), row);
     times->setObjectName(u"TodayScheduleRowTimes"_s);
     // The bundled face's digits are all one width, so the times line up.
     times->setStyleSheet(dimmed ? u"color: grey;"_s : QString());
@@ -385,7 +386,7 @@ void TodayScheduleCard::render()
         tile->setStyleSheet(u"background: %1; border-radius: 10px;"_s.arg(scheduleRgba(color, 0.18)));
         row->addWidget(tile, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
-        auto *title = new QLabel(u"המעון סגור היום"_s, card);
+        auto *title = new LineLabel(u"המעון סגור היום"_s, card);
         title->setObjectName(u"TodayScheduleClosedTitle"_s);
         title->setStyleSheet(u"color: %1; font-weight: bold; font-size: 16px;"_s.arg(QColor::fromRgba(color).name()));
         texts->addWidget(title);
@@ -434,7 +435,7 @@ void TodayScheduleCard::render()
         QLabel *title = heading(head);
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
         headRow->addWidget(title, 1);
-        auto *toggle = new QLabel(m_expanded ? u"סגור ▲"_s : u"פרוס ▼"_s, head);
+        auto *toggle = new LineLabel(m_expanded ? u"סגור ▲"_s : u"פרוס ▼"_s, head);
         toggle->setObjectName(u"TodayScheduleToggle"_s);
         toggle->setAttribute(Qt::WA_TransparentForMouseEvents);
         toggle->setStyleSheet(u"color: %1; font-weight: 600;"_s.arg(QColor::fromRgba(kScheduleAccent).name()));
@@ -450,7 +451,7 @@ void TodayScheduleCard::render()
         if (bracket.current) {
             column->addWidget(activityRow(m_entries.at(*bracket.current), u"עכשיו"_s, true, false, card));
         } else {
-            auto *idle = new QLabel(u"אין פעילות מתוזמנת כרגע"_s, card);
+            auto *idle = new LineLabel(u"אין פעילות מתוזמנת כרגע"_s, card);
             idle->setObjectName(u"TodayScheduleIdle"_s);
             idle->setAlignment(Qt::AlignCenter);
             idle->setStyleSheet(u"background: #F2F2F2; color: #757575; border-radius: 10px; padding: 8px;"_s);

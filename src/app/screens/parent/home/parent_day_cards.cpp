@@ -5,6 +5,7 @@
 #include "services/api_service.h"
 #include "theme/theme.h"
 #include "widgets/base/labels/elided_label.h"
+#include "widgets/base/labels/line_label.h"
 #include "widgets/base/labels/wrapped_label.h"
 #include "widgets/base/layout_icons.h"
 
@@ -37,7 +38,7 @@ QLabel *iconTile(const QString &icon, const QColor &colour, int side, QWidget *p
 
 QLabel *childHeading(const QString &name, QWidget *parent)
 {
-    auto *label = new QLabel(name, parent);
+    auto *label = new LineLabel(name, parent);
     label->setObjectName(u"ParentCardChildHeading"_s);
     AppTheme::setStyle(label, u"color: @secondaryText; font-size: @fs(12); font-weight: bold; border: none;"_s);
     return label;
@@ -110,12 +111,12 @@ QWidget *ParentDailyLogWidget::entryRow(const QJsonObject &entry, QWidget *paren
     texts->setSpacing(2);
     auto *top = new QHBoxLayout;
     top->setSpacing(AppTheme::Space::s);
-    auto *title = new QLabel(details->title, row);
+    auto *title = new LineLabel(details->title, row);
     AppTheme::setStyle(title, u"color: @text; font-weight: bold; font-size: @fs(13); border: none;"_s);
     top->addWidget(title);
     const QString time = parent_cards::entryText(entry, u"time"_s);
     if (!time.isEmpty()) {
-        auto *timeLabel = new QLabel(time, row);
+        auto *timeLabel = new LineLabel(time, row);
         AppTheme::setStyle(timeLabel, u"color: @muted; font-size: @fs(11); border: none;"_s);
         top->addWidget(timeLabel);
     }
@@ -232,12 +233,12 @@ void ParentTodayAttendanceWidget::render()
         row->addWidget(name, 1);
         const QString details = parent_cards::attendanceDetails(times);
         if (!details.isEmpty()) {
-            auto *detailLabel = new QLabel(details, line);
+            auto *detailLabel = new LineLabel(details, line);
             detailLabel->setObjectName(u"ParentAttendanceDetails"_s);
             AppTheme::setStyle(detailLabel, u"color: @muted; font-size: @fs(11); border: none;"_s);
             row->addWidget(detailLabel);
         }
-        auto *chip = new QLabel(look.label, line);
+        auto *chip = new LineLabel(look.label, line);
         chip->setObjectName(u"ParentAttendanceChip"_s);
         const QColor text = look.label == u"יצא/ה"_s ? QColor::fromRgb(AppTheme::kCounterAbsent) : colour;
         AppTheme::setStyle(chip,
@@ -312,7 +313,7 @@ void ParentRoutineWidget::render()
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(AppTheme::Space::s);
         row->addWidget(iconTile(icon, QColor::fromRgb(colour), 26, head));
-        auto *label = new QLabel(title, head);
+        auto *label = new LineLabel(title, head);
         AppTheme::setStyle(label, u"color: @text; font-size: @fs(13); font-weight: bold; border: none;"_s);
         row->addWidget(label, 1);
         body()->addWidget(head);

@@ -38,7 +38,9 @@ void ParentDrawer::build()
 
     m_rows = new FirstScreenful(list, this);
     const bool defer = home && !home->firstDataFrameShown() && parentWidget() && window()->isVisible();
-    m_rows->begin(defer);
+    // The side panel stands below the app bar, so that much of the window
+    // is never the panel's (the bottom strip below it is left as a margin).
+    m_rows->begin(defer, defer ? home->appBarHeight() : 0);
     if (defer)
         connect(home, &ParentHomeScreen::firstDataFrameDone, this, [this] { m_rows->finish(); });
 

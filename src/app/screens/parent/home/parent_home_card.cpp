@@ -6,6 +6,7 @@
 #include "services/shell/app_lifecycle.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
+#include "widgets/base/labels/line_label.h"
 #include "widgets/base/labels/wrapped_label.h"
 #include "widgets/base/layout_icons.h"
 
@@ -41,7 +42,7 @@ ParentHomeCard::ParentHomeCard(const QString &name, const QString &icon, const Q
     auto *iconLabel = new QLabel(this);
     iconLabel->setPixmap(appIcon(icon, QColor::fromRgb(AppTheme::kMain)).pixmap(20, 20));
     header->addWidget(iconLabel);
-    m_title = new QLabel(title, this);
+    m_title = new LineLabel(title, this);
     m_title->setObjectName(u"ParentHomeCardTitle"_s);
     AppTheme::setStyle(m_title, u"color: @text; font-size: @fs(15); font-weight: bold; border: none;"_s);
     header->addWidget(m_title, 1);

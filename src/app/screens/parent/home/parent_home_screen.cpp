@@ -23,6 +23,7 @@
 #include "theme/theme.h"
 #include "utils/friendly_error.h"
 #include "utils/log_categories.h"
+#include "widgets/base/labels/line_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/placeholder_page.h"
 #include "widgets/base/screen_a11y.h"
@@ -100,11 +101,11 @@ ParentHomeScreen::ParentHomeScreen(QWidget *parent) : QWidget(parent)
     auto *titleColumn = new QVBoxLayout(m_titleBlock);
     titleColumn->setContentsMargins(0, 0, 0, 0);
     titleColumn->setSpacing(0);
-    m_title = new QLabel(m_titleBlock);
+    m_title = new LineLabel(m_titleBlock);
     m_title->setObjectName(u"ParentTitleDaycare"_s);
     m_title->setAlignment(Qt::AlignCenter);
     AppTheme::setStyle(m_title, u"color: @text; font-size: @fs(16); font-weight: bold;"_s);
-    m_subtitle = new QLabel(u"כובע: הורה"_s, m_titleBlock);
+    m_subtitle = new LineLabel(u"כובע: הורה"_s, m_titleBlock);
     m_subtitle->setObjectName(u"ParentTitleRole"_s);
     m_subtitle->setAlignment(Qt::AlignCenter);
     AppTheme::setStyle(m_subtitle, u"color: @secondaryText; font-size: @fs(11);"_s);
@@ -163,6 +164,7 @@ ParentHomeScreen::ParentHomeScreen(QWidget *parent) : QWidget(parent)
         bar->ensurePolished();
         m_frameHeight += bar->sizeHint().height();
     }
+    m_appBarHeight = m_appBar->sizeHint().height();
     // The loads go out before the first tab is made, which asks for its own.
     start();
     // Each of the six is made when it is first shown, then kept: it keeps

@@ -110,6 +110,8 @@ public:
     // Whether the home has been painted with its first data (and the turn
     // after that frame has come).
     bool firstDataFrameShown() const { return m_firstDataFrameShown; }
+    // The height the app bar asks for above the body.
+    int appBarHeight() const { return m_appBarHeight; }
 
 Q_SIGNALS:
     // After the layout load has ended (held or cleared).
@@ -162,6 +164,7 @@ private:
     HomeReadyMark *m_ready = nullptr;
     QList<HomeNavItem *> m_navItems;
     int m_frameHeight = 0;
+    int m_appBarHeight = 0;
     bool m_firstDataFrameShown = false;
     ParentGlobalDistressFab *m_fab = nullptr;
 };

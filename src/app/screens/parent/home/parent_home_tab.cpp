@@ -26,6 +26,7 @@
 #include "utils/clock.h"
 #include "utils/errors.h"
 #include "utils/friendly_error.h"
+#include "widgets/base/labels/line_label.h"
 #include "widgets/base/labels/wrapped_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/person_avatar.h"
@@ -68,7 +69,7 @@ void clearHomeLayout(QLayout *layout)
 
 QLabel *homeSectionTitle(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new LineLabel(text, parent);
     label->setObjectName(u"ParentHomeSectionTitle"_s);
     AppTheme::setStyle(label, u"color: @text; font-size: @fs(18); font-weight: bold;"_s);
     return label;
@@ -143,10 +144,10 @@ QWidget *liveTile(const Child &child, QWidget *parent)
     row->addWidget(childPhoto(child, 52, tile));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *name = new QLabel(child.fullName(), tile);
+    auto *name = new LineLabel(child.fullName(), tile);
     AppTheme::setStyle(name, u"color: %1; background: transparent;"_s.arg(info.foreground.name()));
     name->setProperty("textStyle", u"bodyMedium"_s);
-    auto *status = new QLabel(info.label, tile);
+    auto *status = new LineLabel(info.label, tile);
     status->setObjectName(u"ParentChildLiveStatus"_s);
     AppTheme::setStyle(status, u"color: %1; background: transparent; font-weight: bold;"_s.arg(info.foreground.name()));
     status->setProperty("textStyle", u"headlineSmall"_s);
@@ -195,9 +196,9 @@ ParentHomeTab::ParentHomeTab(AuthProvider *auth, ChildrenProvider *children, Swi
     auto *greeting = new QHBoxLayout;
     auto *hello = new QVBoxLayout;
     hello->setSpacing(2);
-    auto *title = new QLabel(u"שלום!"_s, page);
+    auto *title = new LineLabel(u"שלום!"_s, page);
     AppTheme::setStyle(title, u"color: @text; font-size: @fs(24); font-weight: bold;"_s);
-    m_daycareName = new QLabel(page);
+    m_daycareName = new LineLabel(page);
     m_daycareName->setObjectName(u"ParentHomeDaycareName"_s);
     AppTheme::setStyle(m_daycareName, u"color: @secondaryText; font-size: @fs(14);"_s);
     hello->addWidget(title);
@@ -817,7 +818,7 @@ void ParentHomeTab::rebuildChildren()
         }
         auto *texts = new QVBoxLayout;
         texts->setSpacing(AppTheme::Space::xs);
-        auto *nameLabel = new QLabel(name, card);
+        auto *nameLabel = new LineLabel(name, card);
         AppTheme::setStyle(nameLabel, u"color: @text; font-weight: bold; font-size: @fs(15); border: none;"_s);
         texts->addWidget(nameLabel);
         auto *statusRow = new QHBoxLayout;
@@ -826,7 +827,7 @@ void ParentHomeTab::rebuildChildren()
         dot->setFixedSize(8, 8);
         AppTheme::setStyle(dot, u"background: %1; border-radius: 4px;"_s.arg(colour.name()));
         statusRow->addWidget(dot);
-        auto *statusLabel = new QLabel(label, card);
+        auto *statusLabel = new LineLabel(label, card);
         AppTheme::setStyle(statusLabel, u"color: %1; border: none;"_s.arg(colour.name()));
         statusRow->addWidget(statusLabel);
         statusRow->addStretch();

@@ -1,5 +1,6 @@
 #include "screens/parent/home/parent_menu_card.h"
 #include "screens/parent/home/parent_pages.h"
+#include "widgets/base/labels/line_label.h"
 #include "widgets/base/labels/wrapped_label.h"
 
 #include "providers/app_scope.h"
@@ -51,7 +52,7 @@ QWidget *menuRow(const parent_day::MenuRow &row, QWidget *parent)
     layout->addWidget(tile);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *label = new QLabel(row.label, line);
+    auto *label = new LineLabel(row.label, line);
     label->setObjectName(u"ParentMenuRowLabel"_s);
     AppTheme::setStyle(label, u"color: @text; font-weight: bold; font-size: @fs(14);"_s);
     auto *description = new WrappedLabel(row.description, line);
@@ -60,7 +61,7 @@ QWidget *menuRow(const parent_day::MenuRow &row, QWidget *parent)
     texts->addWidget(label);
     texts->addWidget(description);
     layout->addLayout(texts, 1);
-    auto *time = new QLabel(row.time, line);
+    auto *time = new LineLabel(row.time, line);
     time->setObjectName(u"ParentMenuRowTime"_s);
     AppTheme::setStyle(time, u"color: @muted; font-size: @fs(13);"_s);
     layout->addWidget(time);

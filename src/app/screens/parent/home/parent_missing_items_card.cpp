@@ -11,6 +11,7 @@
 #include "utils/errors.h"
 #include "utils/friendly_error.h"
 #include "widgets/base/labels/elided_label.h"
+#include "widgets/base/labels/line_label.h"
 #include "widgets/base/layout_icons.h"
 
 #include <QHBoxLayout>
@@ -127,7 +128,7 @@ void ParentMissingItemsWidget::render()
         auto *icon = new QLabel(row);
         icon->setPixmap(appIcon(u"tick_circle"_s, QColor::fromRgb(AppTheme::kSuccessGreen)).pixmap(20, 20));
         layout->addWidget(icon);
-        auto *label = new QLabel(u"אין חוסרים פתוחים. כל הכבוד!"_s, row);
+        auto *label = new LineLabel(u"אין חוסרים פתוחים. כל הכבוד!"_s, row);
         AppTheme::setStyle(label, u"color: @text; font-size: @fs(13); border: none;"_s);
         layout->addWidget(label, 1);
         body()->addWidget(row);
@@ -161,13 +162,13 @@ QWidget *ParentMissingItemsWidget::buildRow(const MissingItemReport &report, QWi
     first->setSpacing(AppTheme::Space::xs);
     const QString name = report.childName.value_or(QString());
     if (!name.isEmpty()) {
-        auto *nameLabel = new QLabel(name, row);
+        auto *nameLabel = new LineLabel(name, row);
         nameLabel->setObjectName(u"ParentMissingItemName"_s);
         nameLabel->setMaximumWidth(140);
         nameLabel->setText(nameLabel->fontMetrics().elidedText(name, Qt::ElideRight, 130));
         AppTheme::setStyle(nameLabel, u"color: @text; font-weight: bold; font-size: @fs(13); border: none;"_s);
         first->addWidget(nameLabel);
-        auto *dot = new QLabel(u"•"_s, row);
+        auto *dot = new LineLabel(u"•"_s, row);
         AppTheme::setStyle(dot, u"color: @muted; border: none;"_s);
         first->addWidget(dot);
     }
@@ -180,7 +181,7 @@ QWidget *ParentMissingItemsWidget::buildRow(const MissingItemReport &report, QWi
     texts->addLayout(first);
     const QString age = parent_cards::relativeAge(report.reportedAt.value_or(QString()), Clock::instance().now());
     if (!age.isEmpty()) {
-        auto *ageLabel = new QLabel(age, row);
+        auto *ageLabel = new LineLabel(age, row);
         ageLabel->setObjectName(u"ParentMissingItemAge"_s);
         AppTheme::setStyle(ageLabel, u"color: @muted; font-size: @fs(11); border: none;"_s);
         texts->addWidget(ageLabel);

@@ -8,6 +8,7 @@
 #include "utils/json_readers.h"
 #include "widgets/base/flow_layout.h"
 #include "widgets/base/labels/elided_label.h"
+#include "widgets/base/labels/line_label.h"
 #include "widgets/base/labels/wrapped_label.h"
 #include "widgets/base/layout_icons.h"
 
@@ -124,7 +125,7 @@ void ParentRecentMessagesWidget::render()
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, AppTheme::Space::xs, 0, AppTheme::Space::xs);
         layout->setSpacing(AppTheme::Space::s);
-        auto *circle = new QLabel(parent_cards::firstGrapheme(sender), row);
+        auto *circle = new LineLabel(parent_cards::firstGrapheme(sender), row);
         circle->setObjectName(u"ParentRecentMessageInitial"_s);
         circle->setFixedSize(36, 36);
         circle->setAlignment(Qt::AlignCenter);
@@ -142,7 +143,7 @@ void ParentRecentMessagesWidget::render()
         AppTheme::setStyle(name, u"color: @text; font-size: @fs(13); font-weight: bold; border: none;"_s);
         top->addWidget(name, 1);
         if (!message.isRead) {
-            auto *chip = new QLabel(u"חדש"_s, row);
+            auto *chip = new LineLabel(u"חדש"_s, row);
             chip->setObjectName(u"ParentRecentMessageNew"_s);
             AppTheme::setStyle(chip,
                                u"color: white; background: @counterSick; border-radius: 8px; padding: 1px 6px; "
@@ -151,7 +152,7 @@ void ParentRecentMessagesWidget::render()
         }
         const QString age = message.createdAt ? parent_cards::relativeAge(*message.createdAt, now) : QString();
         if (!age.isEmpty()) {
-            auto *ageLabel = new QLabel(age, row);
+            auto *ageLabel = new LineLabel(age, row);
             ageLabel->setObjectName(u"ParentRecentMessageAge"_s);
             AppTheme::setStyle(ageLabel, u"color: @muted; font-size: @fs(11); border: none;"_s);
             top->addWidget(ageLabel);
@@ -266,7 +267,7 @@ void ParentRemindersWidget::render()
         AppTheme::setStyle(icon, u"border: none; background: transparent;"_s);
         row->addWidget(icon);
         if (!dates.at(i).isEmpty()) {
-            auto *date = new QLabel(dates.at(i), chip);
+            auto *date = new LineLabel(dates.at(i), chip);
             date->setObjectName(u"ParentReminderDate"_s);
             AppTheme::setStyle(
                 date,
@@ -276,7 +277,7 @@ void ParentRemindersWidget::render()
             row->addWidget(date);
         }
         const QString titleText = safeString(item.value(u"title"_s)).value_or(QString());
-        auto *title = new QLabel(chip);
+        auto *title = new LineLabel(chip);
         title->setObjectName(u"ParentReminderTitle"_s);
         AppTheme::setStyle(title,
                            u"color: @avatarInk; font-size: %1px; border: none; background: transparent;"_s.arg(
@@ -342,7 +343,8 @@ void ParentPaymentWidget::render()
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(AppTheme::Space::m);
-        auto *amount = new QLabel(parent_cards::moneyText(safeDouble(m_next->value(u"amount"_s)).value_or(0.0)), row);
+        auto *amount =
+            new LineLabel(parent_cards::moneyText(safeDouble(m_next->value(u"amount"_s)).value_or(0.0)), row);
         amount->setObjectName(u"ParentPaymentAmount"_s);
         AppTheme::setStyle(amount, u"color: @text; font-size: @fs(26); font-weight: 800; border: none;"_s);
         layout->addWidget(amount);
@@ -358,7 +360,7 @@ void ParentPaymentWidget::render()
         texts->addWidget(descriptionLabel);
         const QString due = parent_cards::dueDateText(safeString(m_next->value(u"due_date"_s)).value_or(QString()));
         if (!due.isEmpty()) {
-            auto *dueLabel = new QLabel(u"לתשלום עד "_s + due, row);
+            auto *dueLabel = new LineLabel(u"לתשלום עד "_s + due, row);
             dueLabel->setObjectName(u"ParentPaymentDue"_s);
             AppTheme::setStyle(dueLabel, u"color: @secondaryText; font-size: @fs(12); border: none;"_s);
             texts->addWidget(dueLabel);
