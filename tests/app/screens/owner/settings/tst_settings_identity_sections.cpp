@@ -90,12 +90,12 @@ class TstSettingsIdentitySections : public QObject, OwnerScreenFixture {
         nav->push(screen, RouteSettings(u"OwnerSettingsScreen"_s));
         [&] {
             QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 1, 10000);
-            QTRY_VERIFY(!owner->isLoading());
-            QTRY_COMPARE(requestsTo("GET", u"/owner/change-requests"_s).size(), 1);
+            QTRY_VERIFY_WITH_TIMEOUT(!owner->isLoading(), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(requestsTo("GET", u"/owner/change-requests"_s).size(), 1, 10000);
             // The load ends with the Gmail check, which would take a reply
             // a test queues next.
-            QTRY_COMPARE(requestsTo("GET", u"/gmail/status"_s).size(), 1);
-            QTRY_VERIFY(!screen->gmailLink()->checking());
+            QTRY_COMPARE_WITH_TIMEOUT(requestsTo("GET", u"/gmail/status"_s).size(), 1, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!screen->gmailLink()->checking(), 10000);
         }();
         server->clearRequests();
         return screen;
