@@ -21,6 +21,7 @@
 #include "services/staff/staff_home_layout.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
+#include "widgets/base/labels/line_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/lazy_page_stack.h"
@@ -314,7 +315,7 @@ void EmployeeHomeScreen::rebuildTitle()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     for (int i = 0; i < lines.size(); ++i) {
-        auto *label = new QLabel(lines.at(i), m_titleBlock);
+        auto *label = new LineLabel(lines.at(i), m_titleBlock);
         label->setAlignment(Qt::AlignCenter);
         const bool roleLine = i == lines.size() - 1;
         const bool first = i == 0;
