@@ -2,6 +2,7 @@
 
 #include "services/attendance/employee_clock_state.h"
 #include "theme/theme.h"
+#include "widgets/base/labels/line_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 
@@ -27,13 +28,13 @@ EmployeeClockCard::EmployeeClockCard(const EmployeeClockState *state, QWidget *p
     auto *top = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto *caption = new QLabel(u"סטטוס נוכחות"_s, this);
+    auto *caption = new LineLabel(u"סטטוס נוכחות"_s, this);
     AppTheme::setStyle(caption, u"color: rgba(255,255,255,0.85);"_s);
-    m_status = new QLabel(this);
+    m_status = new LineLabel(this);
     m_status->setObjectName(u"ClockStatusLine"_s);
     m_status->setProperty("textStyle", u"titleLarge"_s);
     AppTheme::setStyle(m_status, u"color: white; font-weight: bold;"_s);
-    m_dayRecord = new QLabel(this);
+    m_dayRecord = new LineLabel(this);
     m_dayRecord->setObjectName(u"ClockDayRecord"_s);
     AppTheme::setStyle(m_dayRecord, u"color: rgba(255,255,255,0.92);"_s);
     m_dayRecord->hide();
@@ -57,7 +58,7 @@ EmployeeClockCard::EmployeeClockCard(const EmployeeClockState *state, QWidget *p
     buttonRow->setSpacing(8);
     buttonRow->addStretch();
     m_buttonIcon = new QLabel(m_button);
-    m_buttonLabel = new QLabel(m_button);
+    m_buttonLabel = new LineLabel(m_button);
     m_buttonLabel->setObjectName(u"ClockButtonLabel"_s);
     AppTheme::setStyle(m_buttonLabel, u"color: white; font-weight: bold; background: transparent;"_s);
     m_spinner = new ProgressRing(20, 2, m_button);

@@ -25,6 +25,7 @@
 #include "utils/json_readers.h"
 #include "widgets/attendance/gps_failure_recovery_sheet.h"
 #include "widgets/base/flow_layout.h"
+#include "widgets/base/labels/line_label.h"
 #include "widgets/base/labels/wrapped_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
@@ -62,7 +63,7 @@ QFrame *dashboardCard(QWidget *parent, const QString &objectName)
 
 QLabel *dashboardSectionTitle(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new LineLabel(text, parent);
     label->setProperty("textStyle", u"titleMedium"_s);
     AppTheme::setStyle(label, u"font-weight: bold;"_s);
     return label;
@@ -187,10 +188,10 @@ void EmployeeDashboardTab::build()
     m_greeting->setObjectName(u"DashboardGreeting"_s);
     m_greeting->setProperty("textStyle", u"headlineMedium"_s);
     AppTheme::setStyle(m_greeting, u"font-weight: bold;"_s);
-    m_daycareName = new QLabel(page);
+    m_daycareName = new LineLabel(page);
     m_daycareName->setObjectName(u"DashboardDaycareName"_s);
     m_daycareName->setProperty("textStyle", u"titleMedium"_s);
-    auto *caption = new QLabel(u"מקום עבודה נוכחי"_s, page);
+    auto *caption = new LineLabel(u"מקום עבודה נוכחי"_s, page);
     caption->setProperty("textStyle", u"bodySmall"_s);
     AppTheme::setStyle(caption, u"color: @secondaryText;"_s);
     headerTexts->addWidget(m_greeting);
@@ -230,7 +231,7 @@ void EmployeeDashboardTab::build()
         auto *texts = new QVBoxLayout;
         auto *line =
             new WrappedLabel(u"שים לב: אם לא תדפיס כרטיס יציאה, המערכת תסמן יציאה אוטומטית"_s, m_autoClockOutBanner);
-        m_plannedEndLine = new QLabel(m_autoClockOutBanner);
+        m_plannedEndLine = new LineLabel(m_autoClockOutBanner);
         m_plannedEndLine->setObjectName(u"PlannedEndLine"_s);
         AppTheme::setStyle(m_plannedEndLine, u"font-weight: 600;"_s);
         texts->addWidget(line);
@@ -250,7 +251,7 @@ void EmployeeDashboardTab::build()
         titleRow->addWidget(icon);
         titleRow->addWidget(dashboardSectionTitle(u"מסגרת שעות עבודה"_s, frameCard), 1);
         frameColumn->addLayout(titleRow);
-        m_frameLine = new QLabel(frameCard);
+        m_frameLine = new LineLabel(frameCard);
         m_frameLine->setObjectName(u"WorkHoursFrameLine"_s);
         frameColumn->addWidget(m_frameLine);
         auto *note = new WrappedLabel(u"שעות מוגדרות ע״י המנהלת. דיווח מחוץ לשעות אלו לא ייספר."_s, frameCard);
@@ -297,10 +298,10 @@ void EmployeeDashboardTab::build()
             icon->setPixmap(appIcon(u"calendar"_s, QColor(AppTheme::kMain)).pixmap(26, 26));
             row->addWidget(icon);
             auto *texts = new QVBoxLayout;
-            m_weekday = new QLabel(dateCard);
+            m_weekday = new LineLabel(dateCard);
             m_weekday->setObjectName(u"TodayWeekday"_s);
             AppTheme::setStyle(m_weekday, u"font-weight: bold;"_s);
-            m_date = new QLabel(dateCard);
+            m_date = new LineLabel(dateCard);
             m_date->setObjectName(u"TodayDate"_s);
             texts->addWidget(m_weekday);
             texts->addWidget(m_date);
@@ -379,12 +380,12 @@ QWidget *EmployeeDashboardTab::buildFigures(QWidget *page)
         auto *icon = new QLabel(stat);
         icon->setPixmap(appIcon(QString::fromUtf16(kFigures[i].icon), QColor(AppTheme::kText)).pixmap(24, 24));
         icon->setAlignment(Qt::AlignCenter);
-        m_countLabels[i] = new QLabel(u"0"_s, stat);
+        m_countLabels[i] = new LineLabel(u"0"_s, stat);
         m_countLabels[i]->setObjectName(u"StatCount"_s);
         m_countLabels[i]->setAlignment(Qt::AlignCenter);
         m_countLabels[i]->setProperty("textStyle", u"headlineSmall"_s);
         AppTheme::setStyle(m_countLabels[i], u"font-weight: bold;"_s);
-        auto *label = new QLabel(QString::fromUtf16(kFigures[i].label), stat);
+        QLabel *label = new LineLabel(QString::fromUtf16(kFigures[i].label), stat);
         label->setAlignment(Qt::AlignCenter);
         stat->setAccessibleName(label->text());
         for (QLabel *l : {icon, m_countLabels[i], label}) {

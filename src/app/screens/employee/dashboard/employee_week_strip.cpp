@@ -5,6 +5,7 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
+#include "widgets/base/labels/line_label.h"
 #include "widgets/base/labels/wrapped_label.h"
 #include "widgets/frame/bottom_sheet.h"
 
@@ -73,7 +74,7 @@ EmployeeWeekStrip::EmployeeWeekStrip(const EmployeeClockState *state, QWidget *p
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(6);
-    auto *title = new QLabel(u"השבוע — משבצות ונוכחות"_s, this);
+    auto *title = new LineLabel(u"השבוע — משבצות ונוכחות"_s, this);
     title->setProperty("textStyle", u"titleMedium"_s);
     AppTheme::setStyle(title, u"font-weight: bold;"_s);
     auto *legend =
@@ -156,7 +157,7 @@ void EmployeeWeekStrip::makeDays(const QDate &sunday)
         auto *cellColumn = new QVBoxLayout(cell);
         cellColumn->setContentsMargins(0, 0, 0, 0);
         cellColumn->setSpacing(3);
-        auto *letter = new QLabel(weekstrip::weekdayLetter(dow), cell);
+        auto *letter = new LineLabel(weekstrip::weekdayLetter(dow), cell);
         letter->setObjectName(u"WeekDayLetter"_s);
         letter->setAlignment(Qt::AlignCenter);
         cellColumn->addWidget(letter);
@@ -168,7 +169,7 @@ void EmployeeWeekStrip::makeDays(const QDate &sunday)
         auto *boxColumn = new QVBoxLayout(box);
         boxColumn->setContentsMargins(2, 4, 2, 4);
         boxColumn->setSpacing(1);
-        auto *number = new QLabel(QString::number(day.day()), box);
+        QLabel *number = new LineLabel(QString::number(day.day()), box);
         number->setObjectName(u"WeekDayNumber"_s);
         number->setAlignment(Qt::AlignCenter);
         QLabel *snippet = new WrappedLabel(box);

@@ -21,6 +21,7 @@
 #include "services/staff/staff_home_layout.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
+#include "widgets/base/labels/line_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/lazy_page_stack.h"
@@ -281,7 +282,10 @@ void EmployeeHomeScreen::onAuthChanged()
     rebuildTabs();
     rebuildTitle();
     rebuildStrip();
-    m_drawerHost->rebuildSoon();
+    // The session notifies for much that the drawer does not show (another
+    // role list, a record read again the same): the drawer shown stays.
+    if (drawerSessionLook() != m_drawerSessionLook)
+        m_drawerHost->rebuildSoon();
 }
 
 void EmployeeHomeScreen::rebuildTabs()
@@ -314,7 +318,7 @@ void EmployeeHomeScreen::rebuildTitle()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     for (int i = 0; i < lines.size(); ++i) {
-        auto *label = new QLabel(lines.at(i), m_titleBlock);
+        auto *label = new LineLabel(lines.at(i), m_titleBlock);
         label->setAlignment(Qt::AlignCenter);
         const bool roleLine = i == lines.size() - 1;
         const bool first = i == 0;
@@ -533,8 +537,23 @@ void EmployeeHomeScreen::rebuildDrawer()
     m_drawerHost->rebuild();
 }
 
+QJsonArray EmployeeHomeScreen::drawerSessionLook() const
+{
+    if (!m_auth)
+        return {};
+    const auto text = [](const std::optional<QString> &value) { return value ? QJsonValue(*value) : QJsonValue(); };
+    const staff_home::StaffViewer seen = viewer();
+    return {text(m_auth->daycareLogoUrl()),
+            text(m_auth->employeeProfilePhotoUrl()),
+            text(m_auth->userName()),
+            text(m_auth->daycareName()),
+            seen.type ? QJsonValue(int(*seen.type)) : QJsonValue(),
+            seen.user ? QJsonValue(*seen.user) : QJsonValue()};
+}
+
 QWidget *EmployeeHomeScreen::buildDrawer(QWidget *host)
 {
+    m_drawerSessionLook = drawerSessionLook();
     if (m_drawerEditMode)
         return new EmployeeDrawerReorderView(this, host);
     auto *view = new EmployeeDrawer(this, host);

@@ -9,6 +9,7 @@
 // router.
 
 #include <QCoro/QCoroTask>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
 #include <QStringList>
@@ -104,6 +105,9 @@ private:
     void rebuildStrip();
     void rebuildDrawer();
     QWidget *buildDrawer(QWidget *host);
+    // What the drawer shows of the session: its header, and the role and
+    // record that decide which entries it lists.
+    QJsonArray drawerSessionLook() const;
     void updateSelection();
 
     QPointer<AuthProvider> m_auth;
@@ -116,6 +120,7 @@ private:
     std::optional<QJsonObject> m_uiModules;
     bool m_drawerEditMode = false;
     std::optional<QStringList> m_drawerOrder;
+    std::optional<QJsonArray> m_drawerSessionLook; // as the drawer shown was made with it
     QStringList m_navModuleIds;
     std::optional<QString> m_navLayoutSignature;
 

@@ -26,6 +26,7 @@
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "widgets/base/person_avatar.h"
+#include "widgets/frame/drawer_branded_header.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/snack_bar.h"
 #include "widgets/pickers/profile_photo_picker.h"
@@ -423,6 +424,35 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<EmployeeProfileTab *>(home->currentTab()));
         home->setCurrentIndex(0);
         saveShot(m_window.get(), u"manager-home-wide"_s);
+    }
+
+    // The side panel is made again when the session changes what it shows
+    // (here the name in its header), and the one shown stays through news
+    // it does not show (the person's other roles read again, the same
+    // record notified again).
+    void theSidePanelStaysThroughSessionNewsItDoesNotShow()
+    {
+        signIn(kStaffPhone);
+        EmployeeHomeScreen *home = showHome(1000);
+        QTRY_VERIFY(home->drawerWidget());
+        const QPointer<QWidget> drawer = home->drawerWidget();
+        const auto reloaded = runTask(auth()->reloadLinkedRoles());
+        QVERIFY(reloaded.ok());
+        auth()->notifyListeners();
+        QTest::qWait(50);
+        QCOMPARE(home->drawerWidget(), drawer.data());
+
+        QJsonObject user = *auth()->user();
+        QJsonObject employee = user.value(u"employee"_s).toObject();
+        employee.insert(u"first_name"_s, u"שירה"_s);
+        employee.insert(u"last_name"_s, u"בדיקה"_s);
+        user.insert(u"employee"_s, employee);
+        auth()->setUser(user);
+        auth()->notifyListeners();
+        QTRY_VERIFY(home->drawerWidget() && home->drawerWidget() != drawer.data());
+        auto *header = home->drawerWidget()->findChild<DrawerBrandedHeader *>();
+        QVERIFY(header);
+        QCOMPARE(header->titleText()->text(), u"שירה בדיקה"_s);
     }
 
     void withoutLayoutTheFixedDrawerAndItsStoredOrder()
