@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::BackendReply;
@@ -41,6 +42,36 @@ class TestOwnerContractRoutes : public QObject, protected DemoBackendFixture {
         return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
             && file.write(QJsonDocument(templates).toJson()) > 0;
     }
+
+    // A backend of its own whose templates 5901 on hold the given old HTML
+    // texts (each otherwise as the seed's old template), and its owner's token.
+    struct OldHtmlTemplates {
+        QTemporaryDir dir;
+        std::optional<nuvela::test::LocalBackend> backend;
+        QString token;
+
+        bool start(const QStringList &texts)
+        {
+            const bool seeded = seedWithTemplates(dir.path(), [&](QJsonArray &templates) {
+                const QJsonObject legacy = templates.first().toObject();
+                for (qsizetype i = 0; i < texts.size(); ++i) {
+                    QJsonObject doc = legacy;
+                    doc.insert(u"id"_s, 5901 + i);
+                    doc.insert(u"legacy_html"_s, texts.at(i));
+                    templates.append(doc);
+                }
+            });
+            if (!seeded)
+                return false;
+            nuvela::test::LocalBackend::Options options = nuvela::test::demoBackendOptions();
+            options.seedDir = dir.path();
+            backend.emplace(options);
+            if (!backend->isRunning())
+                return false;
+            token = backend->signIn(nuvela::test::kSeedOwnerPhone, u"owner"_s).value(u"token"_s).toString();
+            return !token.isEmpty();
+        }
+    };
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(backend.isRunning(), qPrintable(backend.errorString())); }
@@ -269,22 +300,13 @@ private Q_SLOTS:
             {u"<h1>no end<script src=x>alert(1)</SCRIPT> tail"_s, {u"p <p>no end tail</p>"_s}},
             {u"<h2>one\ntwo</h2>"_s, {u"p <p>one two</p>"_s}}, // a heading ends on its own line
         };
-        QTemporaryDir dir;
-        QVERIFY(seedWithTemplates(dir.path(), [&](QJsonArray &templates) {
-            // Each case in a template of its own, as the seed's old one.
-            const QJsonObject legacy = templates.first().toObject();
-            for (qsizetype i = 0; i < cases.size(); ++i) {
-                QJsonObject doc = legacy;
-                doc.insert(u"id"_s, 5901 + i);
-                doc.insert(u"legacy_html"_s, cases.at(i).first);
-                templates.append(doc);
-            }
-        }));
-        nuvela::test::LocalBackend::Options options = nuvela::test::demoBackendOptions();
-        options.seedDir = dir.path();
-        nuvela::test::LocalBackend own(options);
-        QVERIFY2(own.isRunning(), qPrintable(own.errorString()));
-        const QString token = own.signIn(nuvela::test::kSeedOwnerPhone, u"owner"_s).value(u"token"_s).toString();
+        QStringList texts;
+        for (const auto &[html, fields] : cases)
+            texts.append(html);
+        OldHtmlTemplates templates;
+        QVERIFY(templates.start(texts));
+        nuvela::test::LocalBackend &own = *templates.backend;
+        const QString &token = templates.token;
 
         for (qsizetype i = 0; i < cases.size(); ++i) {
             const BackendReply suggested =
@@ -335,21 +357,13 @@ private Q_SLOTS:
               {QString(), u"<h2></h2>"_s},
               {{}, u"<p>d &gt; e</p>"_s}}},
         };
-        QTemporaryDir dir;
-        QVERIFY(seedWithTemplates(dir.path(), [&](QJsonArray &templates) {
-            const QJsonObject legacy = templates.first().toObject();
-            for (qsizetype i = 0; i < cases.size(); ++i) {
-                QJsonObject doc = legacy;
-                doc.insert(u"id"_s, 5901 + i);
-                doc.insert(u"legacy_html"_s, cases.at(i).html);
-                templates.append(doc);
-            }
-        }));
-        nuvela::test::LocalBackend::Options options = nuvela::test::demoBackendOptions();
-        options.seedDir = dir.path();
-        nuvela::test::LocalBackend own(options);
-        QVERIFY2(own.isRunning(), qPrintable(own.errorString()));
-        const QString token = own.signIn(nuvela::test::kSeedOwnerPhone, u"owner"_s).value(u"token"_s).toString();
+        QStringList texts;
+        for (const Case &c : cases)
+            texts.append(c.html);
+        OldHtmlTemplates templates;
+        QVERIFY(templates.start(texts));
+        nuvela::test::LocalBackend &own = *templates.backend;
+        const QString &token = templates.token;
 
         for (qsizetype i = 0; i < cases.size(); ++i) {
             QJsonArray expected;
