@@ -287,9 +287,13 @@ void readLegacyHtml(const QString &html, bool compared)
         require(html.trimmed().isEmpty(), "no fields suggested from old HTML", error.message());
         return;
     }
-    for (const QJsonValue &field : std::as_const(fields))
-        require(!field.toObject().value(u"html"_s).toString().contains(u"<script"_s, Qt::CaseInsensitive),
+    for (const QJsonValue &field : std::as_const(fields)) {
+        // The member read where it stands (a value of its own would be made for `value()`).
+        const QJsonObject object = field.toObject();
+        const auto member = object.constFind(u"html");
+        require(member == object.constEnd() || !member->toString().contains(u"<script"_s, Qt::CaseInsensitive),
                 "a suggested field carries a script", [&]() -> QString { return fuzz::jsonText(field); });
+    }
     if (compared) {
         const QByteArray plainText = QJsonDocument(plain::plainSuggestion(html)).toJson(QJsonDocument::Compact);
         require(QJsonDocument(fields).toJson(QJsonDocument::Compact) == plainText,

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 using nuvela::test::BackendReply;
@@ -41,6 +42,36 @@ class TestOwnerContractRoutes : public QObject, protected DemoBackendFixture {
         return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
             && file.write(QJsonDocument(templates).toJson()) > 0;
     }
+
+    // A backend of its own whose templates 5901 on hold the given old HTML
+    // texts (each otherwise as the seed's old template), and its owner's token.
+    struct OldHtmlTemplates {
+        QTemporaryDir dir;
+        std::optional<nuvela::test::LocalBackend> backend;
+        QString token;
+
+        bool start(const QStringList &texts)
+        {
+            const bool seeded = seedWithTemplates(dir.path(), [&](QJsonArray &templates) {
+                const QJsonObject legacy = templates.first().toObject();
+                for (qsizetype i = 0; i < texts.size(); ++i) {
+                    QJsonObject doc = legacy;
+                    doc.insert(u"id"_s, 5901 + i);
+                    doc.insert(u"legacy_html"_s, texts.at(i));
+                    templates.append(doc);
+                }
+            });
+            if (!seeded)
+                return false;
+            nuvela::test::LocalBackend::Options options = nuvela::test::demoBackendOptions();
+            options.seedDir = dir.path();
+            backend.emplace(options);
+            if (!backend->isRunning())
+                return false;
+            token = backend->signIn(nuvela::test::kSeedOwnerPhone, u"owner"_s).value(u"token"_s).toString();
+            return !token.isEmpty();
+        }
+    };
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(backend.isRunning(), qPrintable(backend.errorString())); }
@@ -269,22 +300,13 @@ private Q_SLOTS:
             {u"<h1>no end<script src=x>alert(1)</SCRIPT> tail"_s, {u"p <p>no end tail</p>"_s}},
             {u"<h2>one\ntwo</h2>"_s, {u"p <p>one two</p>"_s}}, // a heading ends on its own line
         };
-        QTemporaryDir dir;
-        QVERIFY(seedWithTemplates(dir.path(), [&](QJsonArray &templates) {
-            // Each case in a template of its own, as the seed's old one.
-            const QJsonObject legacy = templates.first().toObject();
-            for (qsizetype i = 0; i < cases.size(); ++i) {
-                QJsonObject doc = legacy;
-                doc.insert(u"id"_s, 5901 + i);
-                doc.insert(u"legacy_html"_s, cases.at(i).first);
-                templates.append(doc);
-            }
-        }));
-        nuvela::test::LocalBackend::Options options = nuvela::test::demoBackendOptions();
-        options.seedDir = dir.path();
-        nuvela::test::LocalBackend own(options);
-        QVERIFY2(own.isRunning(), qPrintable(own.errorString()));
-        const QString token = own.signIn(nuvela::test::kSeedOwnerPhone, u"owner"_s).value(u"token"_s).toString();
+        QStringList texts;
+        for (const auto &[html, fields] : cases)
+            texts.append(html);
+        OldHtmlTemplates templates;
+        QVERIFY(templates.start(texts));
+        nuvela::test::LocalBackend &own = *templates.backend;
+        const QString &token = templates.token;
 
         for (qsizetype i = 0; i < cases.size(); ++i) {
             const BackendReply suggested =
@@ -299,6 +321,148 @@ private Q_SLOTS:
             }
             QCOMPARE(texts, cases.at(i).second);
         }
+    }
+
+    // The suggestion's answer to the byte, for texts that JSON and HTML
+    // both escape: quotes, backslashes, control characters (a 0 among
+    // them), characters beyond the first plane, non-characters and, in a
+    // text that is not valid UTF-16, lone halves of a surrogate pair (whose
+    // tags then stay text). Each field as the header and paragraph fields
+    // are: an id of its kind and number, its order, full width, optional;
+    // then the child's name and a signature.
+    void suggestionAnswersTextsAsTheyStand()
+    {
+        const auto text = [](std::initializer_list<char16_t> units) {
+            return QString(reinterpret_cast<const QChar *>(units.begin()), qsizetype(units.size()));
+        };
+        struct Case {
+            QString html;
+            QList<std::pair<QString, QString>> fields; // a header's label, or "" for a paragraph; its html
+        };
+        const QList<Case> cases{
+            {u"<h1>\"q\" \\ back</h1>a\"b\\c"_s,
+             {{u"\"q\" \\ back"_s, u"<h2>&quot;q&quot; \\ back</h2>"_s}, {{}, u"<p>a&quot;b\\c</p>"_s}}},
+            {u"<h2>t"_s + text({1, 0x1f, 0}) + u"z</h2>"_s + text({2}) + u"p"_s + text({0x7f}),
+             {{u"t"_s + text({1, 0x1f, 0}) + u"z"_s, u"<h2>t"_s + text({1, 0x1f, 0}) + u"z</h2>"_s},
+              {{}, u"<p>"_s + text({2}) + u"p"_s + text({0x7f}) + u"</p>"_s}}},
+            {u"<h1>a"_s + text({0xd800}) + u"b</h1>c"_s + text({0xdc00}) + u"d"_s + text({1}) + u"e"_s,
+             {{{},
+               u"<p>&lt;h1&gt;a"_s + text({0xd800}) + u"b&lt;/h1&gt;c"_s + text({0xdc00}) + u"d"_s + text({1})
+                   + u"e</p>"_s}}},
+            {u"<h3>😀"_s + text({0xffff, 0xfdd0}) + u"</h3>עברית & <b>x</b>"_s,
+             {{u"😀"_s + text({0xffff, 0xfdd0}), u"<h2>😀"_s + text({0xffff, 0xfdd0}) + u"</h2>"_s},
+              {{}, u"<p>עברית &amp; x</p>"_s}}},
+            {u"<h2>a &amp; <i>b</i> \"c\" ></h2>d > e<h1></h1>"_s,
+             {{u"a &amp; b \"c\" >"_s, u"<h2>a &amp;amp; b &quot;c&quot; &gt;</h2>"_s},
+              {QString(), u"<h2></h2>"_s},
+              {{}, u"<p>d &gt; e</p>"_s}}},
+        };
+        QStringList texts;
+        for (const Case &c : cases)
+            texts.append(c.html);
+        OldHtmlTemplates templates;
+        QVERIFY(templates.start(texts));
+        nuvela::test::LocalBackend &own = *templates.backend;
+        const QString &token = templates.token;
+
+        for (qsizetype i = 0; i < cases.size(); ++i) {
+            QJsonArray expected;
+            int order = 0;
+            int paragraph = 0;
+            for (const auto &[label, html] : cases.at(i).fields) {
+                ++order;
+                const bool header = html.startsWith(u"<h2>"_s);
+                expected.append(
+                    QJsonObject{{u"id"_s, header ? u"f_header_%1"_s.arg(order) : u"f_paragraph_%1"_s.arg(++paragraph)},
+                                {u"type"_s, header ? u"header"_s : u"paragraph"_s},
+                                {u"label"_s, header ? label : u"נוסח"_s},
+                                {u"required"_s, false},
+                                {u"width"_s, u"full"_s},
+                                {u"order"_s, order},
+                                {u"html"_s, html}});
+            }
+            expected.append(QJsonObject{{u"id"_s, u"f_auto_1"_s},
+                                        {u"type"_s, u"auto"_s},
+                                        {u"label"_s, u"שם הילד/ה"_s},
+                                        {u"required"_s, false},
+                                        {u"width"_s, u"full"_s},
+                                        {u"order"_s, ++order},
+                                        {u"auto_placeholder"_s, u"CHILD_NAME"_s}});
+            expected.append(QJsonObject{{u"id"_s, u"f_signature_1"_s},
+                                        {u"type"_s, u"signature"_s},
+                                        {u"label"_s, u"חתימת הורה"_s},
+                                        {u"required"_s, true},
+                                        {u"width"_s, u"full"_s},
+                                        {u"order"_s, ++order}});
+            const BackendReply suggested =
+                own.send("POST", u"/owner/contracts/templates/%1/suggest-from-legacy"_s.arg(5901 + i), {}, token);
+            QCOMPARE(suggested.status, 200);
+            QCOMPARE(suggested.body,
+                     QJsonDocument(QJsonObject{{u"success"_s, true}, {u"suggested_fields"_s, expected}})
+                         .toJson(QJsonDocument::Compact));
+            QCOMPARE(own.send("PUT", u"/owner/contracts/templates/%1/schema"_s.arg(5901 + i),
+                              QJsonObject{{u"fields_json"_s, expected}}, token)
+                         .status,
+                     200);
+        }
+    }
+
+    // The schema save's bound on every text at any depth: a member's name
+    // and a text value of up to 2,000 UTF-16 units are kept (a character
+    // beyond the first plane is two), and the first one over it, in the
+    // order of names (a name before its value) and items, refuses the save
+    // with its own length.
+    void schemaTextsHoldTheirBound_data()
+    {
+        QTest::addColumn<QJsonArray>("fields");
+        QTest::addColumn<int>("refusedLength"); // 0: taken
+        const auto field = [](const QString &name, const QJsonValue &value) {
+            return QJsonArray{QJsonObject{{u"id"_s, u"f_1"_s}, {name, value}}};
+        };
+        const auto units = [](qsizetype n, char16_t c = u'a') { return QString(n, QChar(c)); };
+        const QString emoji = u"😀"_s;
+        QTest::newRow("value under") << field(u"v"_s, units(1999)) << 0;
+        QTest::newRow("value at") << field(u"v"_s, units(2000, u'א')) << 0;
+        QTest::newRow("value over") << field(u"v"_s, units(2001, u'א')) << 2001;
+        QTest::newRow("name at") << field(units(2000), 1) << 0;
+        QTest::newRow("name over") << field(units(2001), 1) << 2001;
+        QTest::newRow("pairs at") << field(u"v"_s, emoji.repeated(1000)) << 0;
+        QTest::newRow("pairs over") << field(u"v"_s, QString(emoji.repeated(1000) + u'a')) << 2001;
+        QTest::newRow("lone half at") << field(u"v"_s, QString(units(1999) + QChar(0xd800))) << 0;
+        QTest::newRow("lone half over") << field(u"v"_s, QString(units(2000) + QChar(0xdc00))) << 2001;
+        QTest::newRow("id over") << QJsonArray{QJsonObject{{u"id"_s, units(2001)}}} << 2001;
+        QTest::newRow("nested at") << field(
+            u"o"_s, QJsonArray{1, true, QJsonValue::Null, QJsonObject{{units(2000), QJsonArray{units(2000)}}}})
+                                   << 0;
+        QTest::newRow("nested over") << field(u"o"_s,
+                                              QJsonArray{QJsonObject{{u"k"_s, QJsonArray{QJsonArray{units(3000)}}}}})
+                                     << 3000;
+        QTest::newRow("first name in order")
+            << field(u"o"_s, QJsonObject{{u"b"_s, units(2003)}, {u"a"_s, units(2005)}}) << 2005;
+        QTest::newRow("name before its value") << field(units(2002), units(2004)) << 2002;
+        QTest::newRow("first item in order") << field(u"o"_s, QJsonArray{units(2004), units(2003)}) << 2004;
+        QTest::newRow("second field") << QJsonArray{field(u"v"_s, units(10)).first(),
+                                                    field(u"w"_s, units(2010)).first()}
+                                      << 2010;
+    }
+    void schemaTextsHoldTheirBound()
+    {
+        QFETCH(QJsonArray, fields);
+        QFETCH(int, refusedLength);
+        const QString path = u"/owner/contracts/templates/5002/schema"_s;
+        const QJsonArray before = backend.send("GET", path, {}, owner()).json().value(u"fields"_s).toArray();
+        const BackendReply saved = backend.send("PUT", path, QJsonObject{{u"fields_json"_s, fields}}, owner());
+        if (refusedLength == 0) {
+            QCOMPARE(saved.status, 200);
+            QCOMPARE(backend.send("GET", path, {}, owner()).json().value(u"fields"_s).toArray(), fields);
+            QCOMPARE(backend.send("PUT", path, QJsonObject{{u"fields_json"_s, before}}, owner()).status, 200);
+            return;
+        }
+        QCOMPARE(saved.status, 400);
+        QCOMPARE(saved.json().value(u"code"_s).toString(), u"text_too_long"_s);
+        QCOMPARE(saved.json()[u"data"_s][u"length"_s].toInt(), refusedLength);
+        QCOMPARE(saved.json()[u"data"_s][u"max_length"_s].toInt(), 2000);
+        QCOMPARE(backend.send("GET", path, {}, owner()).json().value(u"fields"_s).toArray(), before);
     }
 
     void templateLogo()

@@ -174,18 +174,21 @@ QString withoutTags(QStringView text)
 
 // A header or paragraph field: one of its kind (textFieldOfKind(), made
 // once) with its own members set, so that the members every field of the
-// kind shares are not made again for each.
-QJsonObject textFieldOfKind(const QString &type)
+// kind shares are not made again for each (a paragraph's label among
+// them: each member set makes a value of its own).
+QJsonObject textFieldOfKind(const QString &type, const QString &label = {})
 {
-    return {{u"id"_s, QString()},    {u"type"_s, type}, {u"label"_s, QString()}, {u"required"_s, false},
+    return {{u"id"_s, QString()},    {u"type"_s, type}, {u"label"_s, label},   {u"required"_s, false},
             {u"width"_s, u"full"_s}, {u"order"_s, 0},   {u"html"_s, QString()}};
 }
-QJsonObject suggestedText(const QJsonObject &kind, const QString &id, const QString &label, int order,
+// `label` null: the kind's own.
+QJsonObject suggestedText(const QJsonObject &kind, const QString &id, const QString *label, int order,
                           const QString &html)
 {
     QJsonObject field = kind;
     field[u"id"] = id;
-    field[u"label"] = label;
+    if (label)
+        field[u"label"] = *label;
     field[u"order"] = order;
     field[u"html"] = html;
     return field;
@@ -439,10 +442,14 @@ QJsonArray schemaFields(const QJsonObject &body)
     const QJsonArray fields = list.toArray();
     if (fields.size() > kMaxFields)
         throw ApiError(400, u"too_many_fields"_s, u"יותר מדי שדות בתבנית."_s);
-    for (const QJsonValue &field : fields)
-        if (!field.isObject() || field.toObject().value(u"id"_s).toString().isEmpty())
+    for (const QJsonValue &field : fields) {
+        // The id read where it stands in the field (value() would make a value of its own).
+        const QJsonObject object = field.toObject();
+        const auto id = object.constFind(u"id");
+        if (!field.isObject() || id == object.constEnd() || id->toString().isEmpty())
             throw ApiError(400, u"rest_invalid_param"_s, u"שדה בסכמה אינו תקין."_s,
                            {{u"params"_s, QJsonArray{u"fields_json"_s}}});
+    }
     return withStoredTexts(QJsonValue(fields)).toArray();
 }
 
@@ -512,8 +519,7 @@ QJsonArray suggestedFields(const QString &html)
     const bool tagsRemoved = QStringView(clean).isValidUtf16();
     // The members every header and every paragraph field share, made once.
     static const QJsonObject kHeader = textFieldOfKind(u"header"_s);
-    static const QJsonObject kParagraph = textFieldOfKind(u"paragraph"_s);
-    static const QString kParagraphLabel = u"נוסח"_s;
+    static const QJsonObject kParagraph = textFieldOfKind(u"paragraph"_s, u"נוסח"_s);
     QJsonArray fields;
     int order = 0;
     static const QRegularExpression kHeading(u"<h[1-3][^>]*>(.*?)</h[1-3]>"_s,
@@ -532,8 +538,8 @@ QJsonArray suggestedFields(const QString &html)
             pieces.append(QString()); // an empty heading is a header field still
         for (const QString &text : std::as_const(pieces)) {
             ++order;
-            fields.append(
-                suggestedText(kHeader, u"f_header_%1"_s.arg(order), text, order, u"<h2>%1</h2>"_s.arg(escaped(text))));
+            fields.append(suggestedText(kHeader, u"f_header_%1"_s.arg(order), &text, order,
+                                        u"<h2>"_s + escaped(text) + u"</h2>"_s));
         }
     }
     if (after == 0) {
@@ -545,8 +551,8 @@ QJsonArray suggestedFields(const QString &html)
     int paragraph = 0;
     for (const QString &text : storablePieces(body, u"<p></p>"_s.size())) {
         ++order;
-        fields.append(suggestedText(kParagraph, u"f_paragraph_%1"_s.arg(++paragraph), kParagraphLabel, order,
-                                    u"<p>%1</p>"_s.arg(escaped(text))));
+        fields.append(suggestedText(kParagraph, u"f_paragraph_%1"_s.arg(++paragraph), nullptr, order,
+                                    u"<p>"_s + escaped(text) + u"</p>"_s));
     }
     static const QJsonObject kChildName{{u"id"_s, u"f_auto_1"_s},
                                         {u"type"_s, u"auto"_s},

@@ -80,27 +80,41 @@ namespace {
 // Refuses the value as storedText does its first text (in the order of
 // its members and items, a name before its value) that is too long. A
 // stored text is the text itself, so a value that passes is stored as
-// it stands, without being made again.
+// it stands, without being made again. Members and items are read where
+// they stand in their object or array: only a text is copied (to be
+// measured), no value of its own is made for each.
 void checkStoredTexts(const QJsonObject &object, const QString &key);
+void checkStoredTexts(const QJsonArray &items, const QString &key);
 
-void checkStoredTexts(const QJsonValue &value, const QString &key)
+template <typename Value>
+void checkStoredTextsOf(const Value &value, const QString &key)
 {
-    if (value.isString()) {
+    switch (value.type()) {
+    case QJsonValue::String:
         (void)storedText(value.toString(), key);
-    } else if (value.isObject()) {
+        break;
+    case QJsonValue::Object:
         checkStoredTexts(value.toObject(), key);
-    } else if (value.isArray()) {
-        const QJsonArray items = value.toArray();
-        for (const QJsonValue &item : items)
-            checkStoredTexts(item, key);
+        break;
+    case QJsonValue::Array:
+        checkStoredTexts(value.toArray(), key);
+        break;
+    default:
+        break;
     }
+}
+
+void checkStoredTexts(const QJsonArray &items, const QString &key)
+{
+    for (auto it = items.begin(); it != items.end(); ++it)
+        checkStoredTextsOf(*it, key);
 }
 
 void checkStoredTexts(const QJsonObject &object, const QString &key)
 {
     for (auto it = object.begin(); it != object.end(); ++it) {
         (void)storedText(it.key(), key);
-        checkStoredTexts(it.value(), key);
+        checkStoredTextsOf(it.value(), key);
     }
 }
 
@@ -114,7 +128,7 @@ QJsonObject withStoredTexts(const QJsonObject &object, const QString &key)
 
 QJsonValue withStoredTexts(const QJsonValue &value, const QString &key)
 {
-    checkStoredTexts(value, key);
+    checkStoredTextsOf(value, key);
     return value;
 }
 
