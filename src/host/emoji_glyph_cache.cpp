@@ -43,14 +43,19 @@ struct Key {
     bool operator==(const Key &) const = default;
 };
 
+// A glyph load's hash: of its font (`font`, hashed already) and the rest
+// of its key.
+template <typename GlyphKey>
+std::size_t glyphHash(std::size_t font, const GlyphKey &k) noexcept
+{
+    std::size_t h = font;
+    h = h * 31 + k.glyph;
+    h = h * 31 + static_cast<std::size_t>(k.flags);
+    return h * 31 + (std::size_t(k.xPpem) << 16 | k.yPpem);
+}
+
 struct KeyHash {
-    std::size_t operator()(const Key &k) const noexcept
-    {
-        std::size_t h = std::hash<const void *>()(k.face);
-        h = h * 31 + k.glyph;
-        h = h * 31 + static_cast<std::size_t>(k.flags);
-        return h * 31 + (std::size_t(k.xPpem) << 16 | k.yPpem);
-    }
+    std::size_t operator()(const Key &k) const noexcept { return glyphHash(std::hash<const void *>()(k.face), k); }
 };
 
 // A decoded picture and what FreeType said of it, to check a later
@@ -87,13 +92,7 @@ struct StoredKey {
 };
 
 struct StoredKeyHash {
-    std::size_t operator()(const StoredKey &k) const noexcept
-    {
-        std::size_t h = k.font;
-        h = h * 31 + k.glyph;
-        h = h * 31 + static_cast<std::size_t>(k.flags);
-        return h * 31 + (std::size_t(k.xPpem) << 16 | k.yPpem);
-    }
+    std::size_t operator()(const StoredKey &k) const noexcept { return glyphHash(k.font, k); }
 };
 
 struct StoredPicture {
