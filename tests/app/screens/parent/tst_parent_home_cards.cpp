@@ -9,6 +9,7 @@
 #include "providers/auth_provider.h"
 #include "providers/children_provider.h"
 #include "screens/parent/home/parent_day_cards.h"
+#include "screens/parent/home/parent_gallery_card.h"
 #include "screens/parent/home/parent_home_customize_sheet.h"
 #include "screens/parent/home/parent_home_tab.h"
 #include "screens/parent/home/parent_missing_items_card.h"
@@ -151,6 +152,37 @@ private Q_SLOTS:
         holder.reset();
         auth.reset();
         fx.reset();
+    }
+
+    // Each card, as it is made and before its answer comes, shows its
+    // loading look: the spinner and the rows it has then (three grey bars;
+    // one row for the gallery, the reminders and the payment; none for the
+    // cards that keep only their header).
+    void cardsShowTheirLoadingLookAsTheyAreMade()
+    {
+        setUp();
+        using Make = std::function<ParentHomeCard *()>;
+        const QList<std::pair<Make, int>> cards{
+            {[&] { return new ParentMissingItemsWidget(auth.get(), page); }, 3},
+            {[&] { return new ParentRecentMessagesWidget(auth.get(), {}, page); }, 3},
+            {[&] { return new ParentRemindersWidget(auth.get(), {}, page); }, 1},
+            {[&] { return new ParentDailyLogWidget(auth.get(), holder.get(), {}, page); }, 3},
+            {[&] { return new ParentGalleryWidget(auth.get(), {}, page); }, 1},
+            {[&] { return new ParentTodayAttendanceWidget(auth.get(), holder.get(), {}, page); }, 0},
+            {[&] { return new ParentRoutineWidget(auth.get(), holder.get(), {}, page); }, 0},
+            {[&] { return new ParentPaymentWidget(auth.get(), {}, page); }, 1},
+        };
+        for (const auto &[make, rows] : cards) {
+            ParentHomeCard *card = place(make());
+            const QString name = card->objectName();
+            QVERIFY2(card->isLoading() && card->isCardShown(), qPrintable(name));
+            QVERIFY2(!card->findChild<QWidget *>(u"ParentHomeCardSpinner"_s)->isHidden(), qPrintable(name));
+            const QList<QWidget *> body = card->bodyWidgets();
+            QVERIFY2(body.size() == rows, qPrintable(u"%1: %2"_s.arg(name).arg(body.size())));
+            for (QWidget *w : body)
+                QVERIFY2(rows != 3 || w->objectName() == u"ParentHomeCardPlaceholder"_s, qPrintable(name));
+            delete card;
+        }
     }
 
     // Three open reports: three rows and "ראה הכל"; "הבאתי" removes the row

@@ -261,6 +261,66 @@ private Q_SLOTS:
                                       10000);
     }
 
+    // The frame that first shows the home's data shows every card the
+    // window reaches with its answer; the cards made after it lie wholly
+    // below the window, and every card shows its answer soon after.
+    void cardsTheWindowReachesAreWholeAtTheFirstDataFrame_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("narrow") << 500 << 820;
+        QTest::newRow("wide") << 1400 << 820;
+        QTest::newRow("low") << 1280 << 720;
+        QTest::newRow("tall") << 1280 << 1400;
+    }
+    void cardsTheWindowReachesAreWholeAtTheFirstDataFrame()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        signIn(kTwoChildrenParent);
+        makeWindow(width, height);
+        auto *home = new ParentHomeScreen(m_navigator);
+        auto *tab = qobject_cast<ParentHomeTab *>(home->tabAt(0));
+        QVERIFY(tab);
+        struct FrameWatch : QObject {
+            QWidget *home = nullptr;
+            std::function<void()> atFrame;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (watched == home && event->type() == QEvent::Paint && atFrame
+                    && home->property("nuvelaBenchReady").toBool())
+                    std::exchange(atFrame, {})();
+                return false;
+            }
+        } watch;
+        watch.home = home;
+        QList<QPointer<ParentHomeCard>> atTheFrame;
+        QStringList unfinished;
+        watch.atFrame = [&] {
+            QWidget *window = home->window();
+            for (ParentHomeCard *card : tab->findChildren<ParentHomeCard *>()) {
+                atTheFrame.append(card);
+                if (!card->isHidden() && card->mapTo(window, QPoint()).y() < window->height() && card->isLoading())
+                    unfinished.append(card->objectName());
+            }
+        };
+        home->installEventFilter(&watch);
+        m_navigator->push(home, RouteSettings(u"/"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(!watch.atFrame, 10000);
+        home->removeEventFilter(&watch);
+        QVERIFY2(unfinished.isEmpty(), qPrintable(unfinished.join(u',')));
+        QVERIFY(!atTheFrame.isEmpty());
+        for (const QString &id : tab->placedCardIds())
+            QTRY_VERIFY2_WITH_TIMEOUT(!qobject_cast<ParentHomeCard *>(tab->card(id))->isLoading(), qPrintable(id),
+                                      10000);
+        QTest::qWait(50);
+        QWidget *window = home->window();
+        for (ParentHomeCard *card : tab->findChildren<ParentHomeCard *>()) {
+            if (!atTheFrame.contains(card) && !card->isHidden())
+                QVERIFY2(card->mapTo(window, QPoint()).y() >= window->height(), qPrintable(card->objectName()));
+        }
+    }
+
     // Built before the home has shown its first data, the side panel makes
     // the rows that fit in the window, and the rest in the turn after that
     // frame, in the entries' order; its entry ids are whole from the start.

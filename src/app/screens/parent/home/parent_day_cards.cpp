@@ -52,7 +52,6 @@ ParentDailyLogWidget::ParentDailyLogWidget(AuthProvider *auth, ChildrenProvider 
                                            QWidget *parent)
     : ParentHomeCard(u"ParentDailyLogWidget"_s, u"book_1"_s, u"מה היה היום"_s, auth, children, std::move(open), parent)
 {
-    render();
     load();
 }
 
@@ -172,7 +171,6 @@ ParentTodayAttendanceWidget::ParentTodayAttendanceWidget(AuthProvider *auth, Chi
     : ParentHomeCard(u"ParentTodayAttendanceWidget"_s, u"calendar_tick"_s, u"נוכחות היום"_s, auth, children,
                      std::move(open), parent)
 {
-    render();
     load();
 }
 
@@ -256,7 +254,6 @@ ParentRoutineWidget::ParentRoutineWidget(AuthProvider *auth, ChildrenProvider *c
                                          QWidget *parent)
     : ParentHomeCard(u"ParentRoutineWidget"_s, u"sun"_s, u"שגרת היום"_s, auth, children, std::move(open), parent)
 {
-    render();
     load();
 }
 

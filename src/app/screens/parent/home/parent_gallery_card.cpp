@@ -24,7 +24,6 @@ ParentGalleryWidget::ParentGalleryWidget(AuthProvider *auth, OpenAction open, QW
     : ParentHomeCard(u"ParentGalleryWidget"_s, u"gallery"_s, u"תמונות אחרונות"_s, auth, nullptr, std::move(open),
                      parent)
 {
-    render();
     load();
 }
 

@@ -53,7 +53,10 @@ protected:
                    ChildrenProvider *children, OpenAction open, QWidget *parent);
 
     // The load of the card's own; the frame turns the spinner on and off
-    // around it through setLoading.
+    // around it through setLoading. Before it first waits it renders the
+    // card's first look (the loading look, or what shows without a session
+    // or children), which is all a card shows when its constructor starts
+    // the load.
     virtual QCoro::Task<> fetch(bool silent) = 0;
     // Builds the body again from the card's state.
     virtual void render() = 0;

@@ -35,7 +35,6 @@ constexpr qsizetype kRowsShown = 5;
 ParentMissingItemsWidget::ParentMissingItemsWidget(AuthProvider *auth, QWidget *parent)
     : ParentHomeCard(u"ParentMissingItemsWidget"_s, u"shopping_cart"_s, u"החוסרים שלי"_s, auth, nullptr, {}, parent)
 {
-    render();
     load();
 }
 

@@ -55,7 +55,6 @@ ParentRecentMessagesWidget::ParentRecentMessagesWidget(AuthProvider *auth, OpenA
     : ParentHomeCard(u"ParentRecentMessagesWidget"_s, u"message"_s, u"ההודעות האחרונות"_s, auth, nullptr,
                      std::move(open), parent)
 {
-    render();
     load();
 }
 
@@ -180,7 +179,6 @@ ParentRemindersWidget::ParentRemindersWidget(AuthProvider *auth, OpenAction open
     : ParentHomeCard(u"ParentRemindersWidget"_s, u"notification"_s, u"תזכורות השבוע"_s, auth, nullptr, std::move(open),
                      parent)
 {
-    render();
     load();
 }
 
@@ -296,7 +294,6 @@ void ParentRemindersWidget::render()
 ParentPaymentWidget::ParentPaymentWidget(AuthProvider *auth, OpenAction open, QWidget *parent)
     : ParentHomeCard(u"ParentPaymentWidget"_s, u"money"_s, u"תשלום הבא"_s, auth, nullptr, std::move(open), parent)
 {
-    render();
     load();
 }
 
