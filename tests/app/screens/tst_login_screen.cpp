@@ -329,6 +329,52 @@ private Q_SLOTS:
         QVERIFY(!inPlace->tabletInfoBox()->isVisible());
     }
 
+    void linesMadeLaterTakeTheirPlace()
+    {
+        // The phone's message and the daycare line are made when first
+        // shown: each stands where the column puts it, and comes in the
+        // same place among its neighbours for assistive tools.
+        const auto top = [this](QWidget *w) { return w->mapTo(screen, QPoint()).y(); };
+        const auto readBefore = [](QWidget *a, QWidget *b) {
+            const QObjectList order = a->parent()->children();
+            return a->parent() == b->parent() && order.indexOf(a) < order.indexOf(b);
+        };
+        const auto labelWith = [this](const QString &start) -> QLabel * {
+            for (QLabel *label : screen->findChildren<QLabel *>())
+                if (label->text().startsWith(start))
+                    return label;
+            return nullptr;
+        };
+        QLabel *note = labelWith(u"הקוד יישלח אליך"_s);
+        QVERIFY(note);
+
+        screen->submitButton()->click();
+        QLabel *message = screen->phoneErrorLabel();
+        QTRY_VERIFY(message->isVisible());
+        QCOMPARE(message->text(), u"נא להזין מספר טלפון"_s);
+        QVERIFY(top(screen->phoneField()) < top(message));
+        QVERIFY(top(message) < top(note));
+        QVERIFY(readBefore(screen->phoneField(), message));
+        QVERIFY(readBefore(message, note));
+
+        requestWith(sent({u"email"_s}, {u"email"_s}));
+        QTRY_VERIFY(!message->isVisible());
+        QLabel *daycare = labelWith(u"גן נובלה הדגמה"_s);
+        QVERIFY(daycare);
+        QTRY_VERIFY(daycare->isVisible());
+        QVERIFY(top(screen->subtitleLabel()) < top(daycare));
+        QVERIFY(top(daycare) < top(screen->phoneField()));
+        QVERIFY(readBefore(screen->subtitleLabel(), daycare));
+        QVERIFY(readBefore(daycare, screen->roleButton(u"parent"_s)->parentWidget()));
+
+        screen->goBack();
+        QTRY_VERIFY(screen->roleButton(u"parent"_s)->isVisible());
+        QVERIFY(daycare->isVisible());
+        QVERIFY(top(daycare) < top(screen->roleButton(u"parent"_s)));
+        screen->setUserType(u"tablet"_s);
+        QTRY_VERIFY(!daycare->isVisible());
+    }
+
     void otherStepsAreMadeWhenFirstShown()
     {
         QVERIFY(!screen->hasCodeStep());

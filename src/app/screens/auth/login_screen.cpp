@@ -289,10 +289,6 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     m_subtitle->setAlignment(Qt::AlignCenter);
     AppTheme::setStyle(m_subtitle, u"color: @secondaryText; font-size: @fs(15);"_s);
     column->addWidget(m_subtitle);
-    m_daycare = new LineLabel(content);
-    m_daycare->setAlignment(Qt::AlignCenter);
-    AppTheme::setStyle(m_daycare, u"color: @main; font-size: @fs(15); font-weight: 600;"_s);
-    column->addWidget(m_daycare);
 
     // Role selector.
     m_roles = new QWidget(content);
@@ -337,10 +333,6 @@ LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent),
     formatWhileTyping(m_phone, &LoginScreen::formatPhone);
     connect(m_phone, &QLineEdit::returnPressed, this, [this] { submit(); });
     phoneColumn->addWidget(m_phone);
-    m_phoneError = new LineLabel(m_phoneSection);
-    AppTheme::setStyle(m_phoneError, u"color: @errorText; font-size: @fs(13);"_s);
-    m_phoneError->hide();
-    phoneColumn->addWidget(m_phoneError);
     m_phoneNote =
         new WrappedLabel(u"הקוד יישלח אליך במייל וב-Push (לפי הזמין במערכת). שירות ה-SMS הופסק."_s, m_phoneSection);
     m_phoneNote->setWordWrap(true);
@@ -576,6 +568,36 @@ bool LoginScreen::ensureErrorBox()
     return true;
 }
 
+void LoginScreen::placeLine(QLabel *line, QBoxLayout *in, QWidget *after, QWidget *before)
+{
+    // Hidden until its step shows it, in its place among its neighbours
+    // both on screen and for assistive tools.
+    line->hide();
+    in->insertWidget(in->indexOf(after) + 1, line);
+    line->stackUnder(before);
+}
+
+QLabel *LoginScreen::daycareLine()
+{
+    if (m_daycare)
+        return m_daycare;
+    m_daycare = new LineLabel;
+    m_daycare->setAlignment(Qt::AlignCenter);
+    AppTheme::setStyle(m_daycare, u"color: @main; font-size: @fs(15); font-weight: 600;"_s);
+    placeLine(m_daycare, m_column, m_subtitle, m_roles);
+    return m_daycare;
+}
+
+QLabel *LoginScreen::phoneErrorLabel()
+{
+    if (m_phoneError)
+        return m_phoneError;
+    m_phoneError = new LineLabel;
+    AppTheme::setStyle(m_phoneError, u"color: @errorText; font-size: @fs(13);"_s);
+    placeLine(m_phoneError, qobject_cast<QBoxLayout *>(m_phoneSection->layout()), m_phone, m_phoneNote);
+    return m_phoneError;
+}
+
 QLineEdit *LoginScreen::codeField()
 {
     if (ensureCodeStep())
@@ -669,7 +691,8 @@ void LoginScreen::setUserType(const QString &type)
     if ((type == kTablet) != isTabletMode()) {
         // Another form: the messages of the one left behind go with it.
         m_error.reset();
-        m_phoneError->hide();
+        if (m_phoneError)
+            m_phoneError->hide();
         if (m_deviceKeyError)
             m_deviceKeyError->hide();
         if (m_codeError)
@@ -770,8 +793,11 @@ void LoginScreen::refresh()
     m_subtitle->setText(tablet         ? u"הזינו את קוד ההפעלה שקיבלתם מהמנהל"_s
                             : codeStep ? u"הזינו את הקוד שנשלח אליכם"_s
                                        : u"הזינו את מספר הטלפון לכניסה"_s);
-    setShown(m_daycare, m_daycareName.has_value() && !tablet);
-    m_daycare->setText(m_daycareName.value_or(QString()));
+    const bool daycareShown = m_daycareName.has_value() && !tablet;
+    if (daycareShown || m_daycare) {
+        setShown(daycareLine(), daycareShown);
+        m_daycare->setText(m_daycareName.value_or(QString()));
+    }
 
     setShown(m_roles, !codeStep);
     for (const auto &[value, button] : std::as_const(m_roleButtons)) {
@@ -790,7 +816,7 @@ void LoginScreen::refresh()
     setShown(m_phoneSection, !tablet);
     m_phone->setReadOnly(m_otpSent);
     setShown(m_phoneNote, !m_otpSent);
-    if (m_otpSent)
+    if (m_otpSent && m_phoneError)
         m_phoneError->hide();
     if (m_deviceKeySection) {
         setShown(m_deviceKeySection, tablet);
@@ -850,8 +876,10 @@ QCoro::Task<> LoginScreen::requestCode()
     if (m_isLoading || !m_auth)
         co_return;
     const QString message = phoneError(m_phone->text());
-    m_phoneError->setText(message);
-    m_phoneError->setVisible(!message.isEmpty());
+    if (!message.isEmpty() || m_phoneError) {
+        phoneErrorLabel()->setText(message);
+        m_phoneError->setVisible(!message.isEmpty());
+    }
     if (!message.isEmpty())
         co_return;
     m_isLoading = true;

@@ -23,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QFrame;
+class QBoxLayout;
 class QVBoxLayout;
 
 namespace nuvela {
@@ -78,9 +79,10 @@ public:
     int resendIndex() const { return m_resendIndex; }
 
     // ---- Controls ----
-    // The parts of the code step, of the kiosk mode and the error box are
-    // made when first shown; asking for one of their controls makes its
-    // part (hidden while its step is not on show).
+    // The parts of the code step, of the kiosk mode and the error box, the
+    // phone's message and the daycare line are made when first shown;
+    // asking for one of their controls makes its part (hidden while its
+    // step is not on show).
     QLineEdit *phoneField() const { return m_phone; }
     QLineEdit *codeField();
     CustomButton *submitButton() const { return m_submit; }
@@ -88,7 +90,7 @@ public:
     QPushButton *backButton();
     QPushButton *recoveryLink();
     QPushButton *roleButton(const QString &type) const;
-    QLabel *phoneErrorLabel() const { return m_phoneError; }
+    QLabel *phoneErrorLabel();
     QLabel *codeErrorLabel();
     QLabel *errorLabel();
     QLabel *bannerLabel();
@@ -142,6 +144,12 @@ private:
     bool ensureKioskParts();
     bool ensureErrorBox();
     void placeInColumn(QWidget *part, Qt::Alignment alignment = {});
+    // Puts a one-line text made later into `in` after `after`, and before
+    // `before` among their parent's children (the order assistive tools
+    // read them in).
+    static void placeLine(QLabel *line, QBoxLayout *in, QWidget *after, QWidget *before);
+    // The daycare line under the subtitle, made when first asked for.
+    QLabel *daycareLine();
     void orderTabs();
 
     QPointer<AuthProvider> m_auth;
