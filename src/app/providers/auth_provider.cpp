@@ -296,6 +296,7 @@ QCoro::Task<> AuthProvider::checkAuth()
         }
         if (!failure && inTime) {
             signedIn = m_id.token.has_value();
+            m_storedSessionAnswered = true;
         } else {
             qCInfo(lcAuth).noquote() << u"Session validation: "_s
                     + (failure ? errorText(failure) : u"no answer within 18 seconds"_s);
