@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <QVariant>
 
+#include <utility>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
@@ -81,6 +83,13 @@ AppScope::AppScope(Options options, QObject *parent)
 {
     m_session = options.session ? std::move(options.session) : std::make_unique<AuthSessionView>(m_auth.get());
     connect(m_connectivity.get(), &ConnectivityService::backOnline, this, [] { syncOfflineQueue(); });
+    // While the stored session is checked, and after the backend accepted
+    // it, the network watch waits for the first page's data.
+    connect(m_auth.get(), &AuthProvider::storedSessionRead, this, [this] { m_networkFollowWaits = true; });
+    connect(m_auth.get(), &AuthProvider::changed, this, [this] {
+        if (m_networkFollowWaits && !m_auth->isLoading() && !m_auth->storedSessionAnswered())
+            endNetworkFollowWait();
+    });
     if (options.loadSettings)
         m_accessibility->load();
     g_current = this;
@@ -138,9 +147,21 @@ std::optional<QString> AppScope::tokenFor(const QObject *object, AuthProvider *g
 
 void AppScope::followNetwork()
 {
+    if (m_networkFollowWaits) {
+        m_networkFollowPending = true;
+        return;
+    }
     m_networkFollowAsked = true;
     if (m_followNetwork)
         m_connectivity->followPlatform();
+}
+
+void AppScope::endNetworkFollowWait()
+{
+    if (!std::exchange(m_networkFollowWaits, false))
+        return;
+    if (std::exchange(m_networkFollowPending, false))
+        followNetwork();
 }
 
 void AppScope::registerRoleSwapResets()

@@ -76,9 +76,15 @@ public:
     // Starts following the platform's network state, when the options ask
     // for it (the network-information backend loads here, not at creation).
     void followNetwork();
-    // Whether followNetwork() has been asked for (the options may have kept
-    // the backend from loading).
+    // Whether following has started (the options may have kept the backend
+    // from loading).
     bool networkFollowAsked() const { return m_networkFollowAsked; }
+    // From the reading of a stored session, the watch asked for waits: a
+    // session the backend accepts is online, so it waits on until the page
+    // the session opens on has shown its first data (the router ends the
+    // wait then); a check that fails or ends late ends the wait at once.
+    void endNetworkFollowWait();
+    bool networkFollowWaits() const { return m_networkFollowWaits; }
 
     // Registers, once, the resets run when the signed-in identity changes:
     // children, owner data, expenses, attendance.
@@ -99,6 +105,8 @@ private:
     std::shared_ptr<ApiService> m_api;
     bool m_followNetwork = true;
     bool m_networkFollowAsked = false;
+    bool m_networkFollowWaits = false;
+    bool m_networkFollowPending = false;
 };
 
 } // namespace nuvela

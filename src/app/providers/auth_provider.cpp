@@ -283,17 +283,20 @@ QCoro::Task<> AuthProvider::checkAuth()
     }
 
     if (readAll) {
-        // What waits for the signed-in state may get ready meanwhile.
+        // The probe's first request goes out first: what waits for the
+        // signed-in state gets ready while it is on its way.
+        QCoro::Task<> probe = probeStoredSession();
         Q_EMIT storedSessionRead();
         std::exception_ptr failure;
         bool inTime = false;
         try {
-            inTime = co_await finishesWithin(probeStoredSession(), kProbeLimitMs);
+            inTime = co_await finishesWithin(std::move(probe), kProbeLimitMs);
         } catch (...) {
             failure = std::current_exception();
         }
         if (!failure && inTime) {
             signedIn = m_id.token.has_value();
+            m_storedSessionAnswered = true;
         } else {
             qCInfo(lcAuth).noquote() << u"Session validation: "_s
                     + (failure ? errorText(failure) : u"no answer within 18 seconds"_s);

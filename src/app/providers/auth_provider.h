@@ -86,6 +86,8 @@ public:
     // ---- State ----
     SessionState sessionState() const;
     bool isLoading() const { return m_isLoading; }
+    // The backend accepted the stored session within the check's time.
+    bool storedSessionAnswered() const { return m_storedSessionAnswered; }
     bool isAuthenticated() const { return m_isAuthenticated; }
     const std::optional<QString> &token() const { return m_id.token; }
     const std::optional<QString> &refreshToken() const { return m_id.refreshToken; }
@@ -285,6 +287,7 @@ private:
     std::optional<QDateTime> m_lastSessionRefreshAt;
     QList<QPair<QString, std::function<void()>>> m_resetOperations;
     bool m_isLoading = true;
+    bool m_storedSessionAnswered = false;
     bool m_isAuthenticated = false;
     bool m_isTabletMode = false;
     std::optional<qint64> m_tabletClassId;

@@ -13,6 +13,7 @@
 #include "screens/common/cloud_connect_screen.h"
 #include "screens/common/pending_invitations_screen.h"
 #include "screens/entry_tone_scaffold.h"
+#include "screens/homes/home_ready_mark.h"
 #include "screens/notification_payload_router.h"
 #include "screens/owner/settings/owner_settings_screen.h"
 #include "screens/role_homes.h"
@@ -341,6 +342,14 @@ void AuthWrapper::show(const Decision &decision)
     m_page = createPage(decision);
     layout()->addWidget(m_page);
     m_page->show();
+    // The network watch waits for the first data of the page a restored
+    // session opens on (AppScope::endNetworkFollowWait()).
+    if (m_scope && m_scope->networkFollowWaits() && m_view != View::startupWaiting && m_view != View::checkWaiting) {
+        afterFirstDataOf(m_page, [scope = m_scope] {
+            if (scope)
+                scope->endNetworkFollowWait();
+        });
+    }
     // The old page may be the caller still on the stack: it goes once it returns.
     if (old) {
         old->hide();

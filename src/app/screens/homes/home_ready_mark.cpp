@@ -74,4 +74,17 @@ void afterFirstPaint(QWidget *widget, std::function<void()> work)
     new FirstPaintWatch(widget, std::move(work));
 }
 
+void afterFirstDataOf(QWidget *page, std::function<void()> work)
+{
+    HomeReadyMark *mark = page ? page->findChild<HomeReadyMark *>() : nullptr;
+    auto *home = mark ? qobject_cast<QWidget *>(mark->parent()) : nullptr;
+    if (!home || mark->isReady()) {
+        work();
+        return;
+    }
+    QObject::connect(
+        mark, &HomeReadyMark::ready, home, [home, work = std::move(work)] { afterFirstPaint(home, work); },
+        Qt::SingleShotConnection);
+}
+
 } // namespace nuvela

@@ -63,4 +63,9 @@ private:
 // `widget` (nothing when the widget goes first).
 void afterFirstPaint(QWidget *widget, std::function<void()> work);
 
+// Runs `work` once, at the turn after the frame that first shows the data
+// of the home in `page` (or `page` itself); at once when `page` holds no
+// home still waiting for its data; nothing when the home goes first.
+void afterFirstDataOf(QWidget *page, std::function<void()> work);
+
 } // namespace nuvela

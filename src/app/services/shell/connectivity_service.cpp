@@ -48,7 +48,8 @@ void ConnectivityService::followPlatform()
     QNetworkInformation *info = QNetworkInformation::instance();
     if (!info)
         return;
-    applyInitial(info->reachability());
+    // Pages may have read the flag already: an offline start tells them.
+    apply(info->reachability());
     connect(info, &QNetworkInformation::reachabilityChanged, this,
             [this](QNetworkInformation::Reachability reachability) { apply(reachability); });
 }
