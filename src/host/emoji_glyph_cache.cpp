@@ -648,6 +648,9 @@ FT_Error load(FT_Face face, FT_UInt glyph, FT_Int32 flags)
 void setEmojiGlyphCacheEnabled(bool enabled)
 {
     g_enabled.store(enabled, std::memory_order_relaxed);
+    // Found before a library loads (see setFontMatchCacheEnabled).
+    if (enabled)
+        static_cast<void>(freetypeLoadGlyph());
 }
 
 EmojiGlyphCacheStats emojiGlyphCacheStats()

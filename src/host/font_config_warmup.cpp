@@ -1,10 +1,13 @@
 #include "host/font_config_warmup.h"
 
+#include "host/font_match_cache.h"
+
 #include <QFontDatabase>
 #include <QGuiApplication>
 
 #include <dlfcn.h>
 
+#include <future>
 #include <thread>
 
 namespace nuvela::host {
@@ -49,14 +52,21 @@ void fillFontDatabaseAhead()
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return;
     // After the configuration's read, on the same thread's turn: two reads
-    // at once would each load the configuration.
-    warmup().thread = std::thread([configRead = std::move(warmup().thread)]() mutable {
+    // at once would each load the configuration. The fill's first ask would
+    // wait for a library being loaded (the application file, next), so the
+    // thread makes ready what that ask needs before this one goes on.
+    std::promise<void> prepared;
+    std::future<void> preparedDone = prepared.get_future();
+    warmup().thread = std::thread([configRead = std::move(warmup().thread), prepared = std::move(prepared)]() mutable {
+        prepareFontMatchCacheOnThisThread();
+        prepared.set_value();
         if (configRead.joinable())
             configRead.join();
         // Qt's font database is one for the process, filled once and behind
         // its own lock; the application's fonts are added to it as before.
         QFontDatabase::families();
     });
+    preparedDone.wait();
 }
 
 void waitForFontConfigWarmup()

@@ -344,6 +344,18 @@ FcPattern *matchPattern(FcConfig *config, FcPattern *pattern, FcResult *result)
 void setFontMatchCacheEnabled(bool enabled)
 {
     g_matchCacheEnabled.store(enabled, std::memory_order_relaxed);
+    // Found now, before the application file is loaded: a lookup waits for
+    // the loader's lock, which a library being loaded holds for the whole
+    // load, and the first ask comes from the thread that fills Qt's font
+    // database meanwhile. Where fontconfig is not loaded yet they are found
+    // at the first ask.
+    if (enabled && dlsym(RTLD_NEXT, "FcFontMatch"))
+        static_cast<void>(fontconfig());
+}
+
+void prepareFontMatchCacheOnThisThread()
+{
+    static_cast<void>(langAnswerCache());
 }
 
 void setHebrewFacesWriteLatin(bool enabled)

@@ -30,6 +30,10 @@ void setFontMatchCacheEnabled(bool enabled);
 FontMatchCacheStats fontMatchCacheStats();
 // Forgets every answer and the counts.
 void clearFontMatchCache();
+// Makes the calling thread's own answers ready before its first ask: the
+// first use on a thread registers their clean-up at the thread's end, which
+// waits while a library is being loaded.
+void prepareFontMatchCacheOnThisThread();
 
 // Qt makes one engine of a face at a size for the common script (spaces,
 // digits, Latin runs, font metrics) and shares it with the other scripts'
