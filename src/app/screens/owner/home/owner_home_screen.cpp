@@ -95,9 +95,9 @@ OwnerHomeScreen::OwnerHomeScreen(AuthProvider *auth, OwnerProvider *owner, QWidg
       m_navModuleIds(owner_home::defaultTabIds())
 {
     setObjectName(u"OwnerHomeScreen"_s);
-    // The measuring hook (NUVELA_BENCH_EXIT_AFTER) counts the home once its
-    // first data are shown.
-    setProperty("nuvelaBenchReady", false);
+    // Ready once its first data are shown (what the measuring hook,
+    // NUVELA_BENCH_EXIT_AFTER, counts, and what the network watch waits for).
+    m_ready = new HomeReadyMark(this);
     m_people = new OwnerPeopleState(this);
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);
@@ -674,12 +674,11 @@ void OwnerHomeScreen::markFirstDataShown()
     if (m_firstDataShown)
         return;
     m_firstDataShown = true;
-    setProperty("nuvelaBenchReady", true);
     m_drawer->finishRowsAfterPaintOf(this);
     m_dashboard->finishRowsAfterPaintOf(this);
-    // The data just shown are painted in the next frame; a strip of the
-    // home's own is painted in the same one.
-    update(0, 0, width(), 1);
+    // Nothing more to wait for: ready now (the frame that paints the data
+    // paints a strip of the home's own too).
+    m_ready->seal();
     // Then the notifications prompt, when it is due (not waited for).
     afterFirstPaint(this, [this] {
         if (std::exchange(m_linkedRolesAfterFirstData, false) && m_auth)

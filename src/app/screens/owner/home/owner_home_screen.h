@@ -32,6 +32,7 @@ namespace nuvela {
 class AuthProvider;
 class LazyPage;
 class NuvelaAppBar;
+class HomeReadyMark;
 class OwnerDashboardTab;
 class OwnerDrawer;
 class OwnerPeopleState;
@@ -156,6 +157,7 @@ private:
     bool m_wide = false;
     bool m_started = false;
     bool m_firstDataShown = false;
+    HomeReadyMark *m_ready = nullptr;
     bool m_linkedRolesAfterFirstData = false;
     bool m_kpisAsked = false;
     // The identity (user type, daycare) the home's data were loaded for.

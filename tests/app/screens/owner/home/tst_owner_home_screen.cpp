@@ -5,6 +5,7 @@
 #include "providers/auth_provider.h"
 #include "providers/owner_provider.h"
 #include "screens/employee/home/employee_home_screen.h"
+#include "screens/homes/home_ready_mark.h"
 #include "screens/owner/calendars/events_screen.h"
 #include "screens/owner/home/owner_dashboard_tab.h"
 #include "screens/owner/home/owner_drawer.h"
@@ -394,14 +395,18 @@ private Q_SLOTS:
 
     // The dashboard's rows below the first screenful wait for the home's
     // first frame with its data: a frame of the column while the home still
-    // waits for its settings does not make them.
+    // waits for its settings does not make them. So does what waits for
+    // the home's first data (the network watch).
     void belowTheFirstScreenfulWaitsForTheHomesData()
     {
         preloadWithSettingsHeldBack(600);
         showHome(1000);
+        int afterData = 0;
+        afterFirstDataOf(home, [&afterData] { ++afterData; });
         OwnerDashboardTab *dash = home->dashboard();
         QTRY_VERIFY(dash->findChild<QWidget *>(u"OwnerDashboardPage"_s));
         QVERIFY(!home->firstDataShown());
+        QCOMPARE(afterData, 0);
         // The settings' load rebuilds the column meanwhile: that one waits too.
         for (int frame = 0; frame < 3; ++frame) {
             dash->findChild<QWidget *>(u"OwnerDashboardPage"_s)->repaint();
@@ -410,9 +415,12 @@ private Q_SLOTS:
         QVERIFY(!home->firstDataShown());
         QVERIFY(!dash->findChild<QWidget *>(u"DashboardTodayAttendance"_s));
 
+        QCOMPARE(afterData, 0);
+
         QTRY_VERIFY_WITH_TIMEOUT(home->firstDataShown(), 5000);
         QCOMPARE(fx->server.countFor(u"/owner/settings"_s), 1);
         QTRY_VERIFY(dash->findChild<QWidget *>(u"DashboardTodayAttendance"_s));
+        QTRY_COMPARE(afterData, 1);
     }
 
     // The column is made down to its scroll area's height before the home
