@@ -669,16 +669,20 @@ QCoro::Task<> OwnerHomeScreen::loadOwnerData()
     markFirstDataShown();
 }
 
+bool OwnerHomeScreen::firstDataShown() const
+{
+    return m_ready->isReady();
+}
+
 void OwnerHomeScreen::markFirstDataShown()
 {
-    if (m_firstDataShown)
+    if (m_ready->isReady())
         return;
-    m_firstDataShown = true;
-    m_drawer->finishRowsAfterPaintOf(this);
-    m_dashboard->finishRowsAfterPaintOf(this);
     // Nothing more to wait for: ready now (the frame that paints the data
     // paints a strip of the home's own too).
     m_ready->seal();
+    m_drawer->finishRowsAfterPaintOf(this);
+    m_dashboard->finishRowsAfterPaintOf(this);
     // Then the notifications prompt, when it is due (not waited for).
     afterFirstPaint(this, [this] {
         if (std::exchange(m_linkedRolesAfterFirstData, false) && m_auth)
@@ -714,7 +718,7 @@ void OwnerHomeScreen::loadInitialData()
     m_dashboard->loadKpiVisibility();
     // Then, without waiting: the person's other roles at the daycare (once
     // the first data are on screen: their card is built into the dashboard).
-    if (m_firstDataShown)
+    if (firstDataShown())
         m_auth->loadLinkedRoles();
     else
         m_linkedRolesAfterFirstData = true;

@@ -106,7 +106,7 @@ public:
     // null for a tab whose body is made with the home.
     QWidget *tabBody(const QString &tabId);
     // Whether the home has shown the data of its first loads.
-    bool firstDataShown() const { return m_firstDataShown; }
+    bool firstDataShown() const;
     // The state the attendance, children and employees tabs share.
     OwnerPeopleState *people() const { return m_people; }
 
@@ -156,7 +156,6 @@ private:
     std::optional<QString> m_navLayoutSignature;
     bool m_wide = false;
     bool m_started = false;
-    bool m_firstDataShown = false;
     HomeReadyMark *m_ready = nullptr;
     bool m_linkedRolesAfterFirstData = false;
     bool m_kpisAsked = false;
