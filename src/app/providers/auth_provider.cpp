@@ -339,16 +339,22 @@ QCoro::Task<> AuthProvider::probeStoredSession()
     // A probe that outlives its time limit still runs to its end.
     const QPointer<AuthProvider> self(this);
     const QString token = m_id.token.value_or(QString());
-    if (m_isTabletMode)
+    if (m_isTabletMode) {
         co_await m_api->getTabletInfo(token);
-    else if (m_id.userType == UserType::supportAdmin)
+    } else if (m_id.userType == UserType::supportAdmin) {
         co_await refreshSupportAssumeState();
-    else
+    } else if (m_id.userType == UserType::employee && m_id.token) {
+        // A staff member's details are asked with the check, all at once,
+        // and taken in their order once the check has passed.
+        QCoro::Task<QJsonObject> session = m_api->appSessionRefresh(token);
+        QCoro::Task<QJsonObject> personal = m_api->getMyData(token);
         co_await m_api->getDaycareInfo(token);
-    if (self && m_id.userType == UserType::employee && m_id.token) {
-        co_await refreshSessionFromServer(true);
+        if (self && m_id.token)
+            co_await takeSessionRefresh(std::move(session));
         if (self)
-            co_await refreshEmployeePersonalFromApi();
+            co_await takeEmployeePersonal(std::move(personal));
+    } else {
+        co_await m_api->getDaycareInfo(token);
     }
 }
 
@@ -535,10 +541,15 @@ QCoro::Task<> AuthProvider::refreshSessionFromServer(bool fromProbe)
 {
     if (!m_id.token || (!m_isAuthenticated && !fromProbe))
         co_return;
+    co_await takeSessionRefresh(m_api->appSessionRefresh(*m_id.token));
+}
+
+QCoro::Task<> AuthProvider::takeSessionRefresh(QCoro::Task<QJsonObject> asked)
+{
     const quint64 generation = m_generation;
     std::exception_ptr failure;
     try {
-        const QJsonObject reply = co_await m_api->appSessionRefresh(*m_id.token);
+        const QJsonObject reply = co_await std::move(asked);
         if (generation != m_generation)
             co_return; // the session ended meanwhile
         const QJsonValue active = reply.value(u"is_active"_s);
@@ -775,11 +786,19 @@ QCoro::Task<> AuthProvider::refreshEmployeePersonalFromApi()
 {
     if (!m_id.token || m_id.userType != UserType::employee)
         co_return;
+    co_await takeEmployeePersonal(m_api->getMyData(*m_id.token));
+}
+
+QCoro::Task<> AuthProvider::takeEmployeePersonal(QCoro::Task<QJsonObject> asked)
+{
+    // Asked before the session's type was known: another role's answer is dropped.
+    if (!m_id.token || m_id.userType != UserType::employee)
+        co_return;
     const quint64 generation = m_generation;
     std::exception_ptr failure;
     try {
-        const QJsonObject reply = co_await m_api->getMyData(*m_id.token);
-        if (generation != m_generation)
+        const QJsonObject reply = co_await std::move(asked);
+        if (generation != m_generation || m_id.userType != UserType::employee)
             co_return;
         const QJsonValue personalValue = reply.value(u"personal_info"_s);
         if (!personalValue.isObject())

@@ -275,6 +275,10 @@ private:
     QCoro::Task<bool> ensureInstallBindingConsistency(std::optional<QString> storedToken,
                                                       std::optional<QString> secureCopy);
     QCoro::Task<> probeStoredSession();
+    // What refreshSessionFromServer() and refreshEmployeePersonalFromApi()
+    // make of their answer, asked already.
+    QCoro::Task<> takeSessionRefresh(QCoro::Task<QJsonObject> asked);
+    QCoro::Task<> takeEmployeePersonal(QCoro::Task<QJsonObject> asked);
     QCoro::Task<> writeSecure(QString key, std::optional<QString> value);
     // `expires_at` of a session reply (a blank read as "T"), or none.
     static std::optional<QDateTime> sessionExpiryOf(const QJsonObject &reply);

@@ -157,7 +157,7 @@ AuthWrapper::Decision AuthWrapper::decide(const Inputs &in)
     // 1. The stored session is still being restored. Once it has been read,
     // the gates' reads go out while the backend checks it.
     if (in.isLoading) {
-        if (in.token && checkedWithoutChange(in.userType) && startGateReads(in))
+        if (in.token && gatesReadDuringCheck(in.userType) && startGateReads(in))
             m_storedToken = in.token;
         Decision d;
         d.view = View::startupWaiting;
@@ -245,12 +245,14 @@ bool AuthWrapper::hasCloudGate(const Inputs &in)
     return in.userType != UserType::tablet && !(in.userType == UserType::supportAdmin && !in.supportAssumeActive);
 }
 
-bool AuthWrapper::checkedWithoutChange(std::optional<UserType> type)
+bool AuthWrapper::gatesReadDuringCheck(std::optional<UserType> type)
 {
-    // The backend's check of a stored staff or support session brings the
-    // identity's details (and may change them); an owner's or a parent's
-    // only says whether the session holds.
-    return type == UserType::owner || type == UserType::parent;
+    // The cloud connections are read with the token alone. The check of a
+    // stored staff session brings the staff member's details (the manager
+    // flag among them), which no read started here looks at: the settings
+    // read of a manager waits for them as before. A support session's check
+    // decides whether it has a cloud gate at all.
+    return type == UserType::owner || type == UserType::parent || type == UserType::employee;
 }
 
 bool AuthWrapper::startGateReads(const Inputs &in)

@@ -121,9 +121,9 @@ private:
     void afterFrame(std::function<void()> work);
 
     static bool hasCloudGate(const Inputs &in);
-    // Whether the backend's check of a stored session of this type leaves
-    // the identity as it was read.
-    static bool checkedWithoutChange(std::optional<UserType> type);
+    // Whether the gates' reads go out while the backend checks a stored
+    // session of this type: they need no more of it than was read.
+    static bool gatesReadDuringCheck(std::optional<UserType> type);
     // Starts the cloud check for `in`, and with it the later gates' reads,
     // when it is due and not started yet; says whether it started.
     bool startGateReads(const Inputs &in);

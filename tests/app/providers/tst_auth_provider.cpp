@@ -226,6 +226,56 @@ private Q_SLOTS:
         QCOMPARE(auth.daycareLogoUrl(), std::optional<QString>(u"https://x/logo.png"_s));
     }
 
+    // A stored staff session's check asks for the session's details and the
+    // staff member's data together with the daycare; their answers are
+    // taken once the check has passed, in their order: a session that turns
+    // out to be another role's drops the staff data asked with it, and a
+    // refused check takes neither.
+    void staffCheckAsksForTheDetailsAtOnce_data()
+    {
+        QTest::addColumn<QString>("sessionType");
+        QTest::addColumn<int>("daycareStatus");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("personalTaken");
+        QTest::newRow("staff") << u"employee"_s << 200 << true << true;
+        QTest::newRow("session of an owner") << u"owner"_s << 200 << true << false;
+        QTest::newRow("check refused") << u"employee"_s << 403 << false << false;
+    }
+    void staffCheckAsksForTheDetailsAtOnce()
+    {
+        QFETCH(QString, sessionType);
+        QFETCH(int, daycareStatus);
+        QFETCH(bool, signedIn);
+        QFETCH(bool, personalTaken);
+        storeSession(u"employee"_s);
+        const QJsonObject refused{{u"code"_s, u"rest_forbidden"_s}, {u"message"_s, u"no"_s}};
+        fx->server.enqueueFor(
+            u"/daycare"_s,
+            CannedReply::json(daycareStatus, daycareStatus == 200 ? QJsonObject{{u"id"_s, 12}} : refused).delayed(300));
+        fx->server.enqueueFor(
+            u"/app/session-refresh"_s,
+            CannedReply::json(200, QJsonObject{{u"user_type"_s, sessionType}, {u"is_manager"_s, true}}));
+        fx->server.enqueueFor(
+            u"/employee/my-data"_s,
+            CannedReply::json(200, QJsonObject{{u"personal_info"_s, QJsonObject{{u"first_name"_s, u"שירה"_s}}}}));
+        fx->server.setDefaultReply(CannedReply::json(403, refused));
+        AuthProvider auth;
+        QTRY_COMPARE(fx->server.countFor(u"/employee/my-data"_s), 1);
+        QCOMPARE(fx->server.countFor(u"/app/session-refresh"_s), 1);
+        QVERIFY(auth.isLoading());
+        QVERIFY(!auth.user());
+        QTRY_VERIFY_WITH_TIMEOUT(!auth.isLoading(), 10000);
+        QCOMPARE(auth.isAuthenticated(), signedIn);
+        if (!signedIn) {
+            QVERIFY(!auth.user());
+            return;
+        }
+        QCOMPARE(auth.userType(), userTypeFromText(sessionType));
+        const QJsonObject employee = auth.user().value_or(QJsonObject()).value(u"employee"_s).toObject();
+        QCOMPARE(employee.value(u"first_name"_s).toString(), personalTaken ? u"שירה"_s : QString());
+        QCOMPARE(employee.value(u"is_manager"_s).toBool(), sessionType == u"employee"_s);
+    }
+
     void foregroundRefreshIsThrottled()
     {
         auto auth = signedInOwner();

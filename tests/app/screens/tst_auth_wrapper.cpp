@@ -399,18 +399,18 @@ private Q_SLOTS:
             QVERIFY2(fx->server.countFor(path) == 1, qPrintable(path));
     }
 
-    // While the backend checks a stored owner's or parent's session, the
-    // gates' reads (and the owner home's first loads) go out already; the
-    // waiting screen stays until the check has passed, and then no gate
-    // asks again. A staff or support session's check may change who it is:
-    // nothing goes out before it.
+    // While the backend checks a stored owner's, parent's or staff
+    // member's session, the gates' reads (and the owner home's first loads)
+    // go out already; the waiting screen stays until the check has passed,
+    // and then no gate asks again. A support session's check decides
+    // whether there is a cloud gate: nothing goes out before it.
     void storedSessionGatesReadWhileItIsChecked_data()
     {
         QTest::addColumn<int>("typeValue");
         QTest::addColumn<bool>("early");
         QTest::newRow("owner") << int(UserType::owner) << true;
         QTest::newRow("parent") << int(UserType::parent) << true;
-        QTest::newRow("staff") << int(UserType::employee) << false;
+        QTest::newRow("staff") << int(UserType::employee) << true;
         QTest::newRow("support") << int(UserType::supportAdmin) << false;
         QTest::newRow("tablet") << int(UserType::tablet) << false;
     }
@@ -442,13 +442,15 @@ private Q_SLOTS:
         if (!early)
             return;
         signIn(type);
-        QVERIFY(waitHome(type == UserType::owner ? u"OwnerHomeScreen"_s : u"ParentHomeScreen"_s));
+        QVERIFY(waitHome(type == UserType::owner        ? u"OwnerHomeScreen"_s
+                             : type == UserType::parent ? u"ParentHomeScreen"_s
+                                                        : u"EmployeeHomeScreen"_s));
         QCOMPARE(fx->server.countFor(u"/cloud/connections"_s), 1);
         QTRY_VERIFY(router->currentPage()->property("nuvelaBenchReady").toBool());
         if (type == UserType::owner) {
             for (const QString &path : {u"/owner/settings"_s, u"/owner/dashboard"_s, u"/owner/children"_s})
                 QVERIFY2(fx->server.countFor(path) == 1, qPrintable(path));
-        } else {
+        } else if (type == UserType::parent) {
             // The home took the children read while the session was checked.
             QCOMPARE(fx->server.countFor(u"/children"_s), 1);
             QCOMPARE(scope->children()->children().size(), 1);

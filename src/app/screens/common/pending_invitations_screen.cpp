@@ -408,10 +408,11 @@ PendingInvitationsBanner::PendingInvitationsBanner(AuthProvider *auth, QWidget *
     row->addWidget(chevron);
     outer->addWidget(panel);
     refresh();
-    // Hidden until a count arrives: the first count is asked once the home is built.
+    // Hidden until a count arrives: the first count is asked once the home
+    // is built, unless the home has asked for it already.
     const QPointer<PendingInvitationsBanner> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (self)
+        if (self && !self->m_asked)
             self->load();
     });
 }
@@ -432,6 +433,7 @@ void PendingInvitationsBanner::refresh()
 
 QCoro::Task<> PendingInvitationsBanner::load()
 {
+    m_asked = true;
     const QPointer<PendingInvitationsBanner> self(this);
     AuthProvider *a = auth();
     if (hasToken(a)) {

@@ -91,6 +91,8 @@ public:
     QWidget *panel() const { return m_panel; }
     QLabel *textLabel() const { return m_text; }
 
+    // Counts the invitations (the first count is asked by itself once the
+    // event loop turns, unless asked for before).
     QCoro::Task<> load();
     // Opens the list and counts again once it is closed.
     QCoro::Task<> openList();
@@ -105,6 +107,7 @@ private:
     QPointer<AuthProvider> m_auth;
     int m_count = 0;
     bool m_loading = true;
+    bool m_asked = false;
     QWidget *m_panel = nullptr;
     QLabel *m_text = nullptr;
 };

@@ -130,6 +130,10 @@ EmployeeDashboardTab::EmployeeDashboardTab(AuthProvider *auth, QWidget *parent, 
 {
     setObjectName(u"EmployeeDashboardTab"_s);
     setAccessibleName(u"מסך ראשי עובד — בית"_s);
+    // Made in a window on screen, the page is shown at once: its loads go
+    // out before it is made, and their answers are on their way meanwhile.
+    if (parentWidget() && window()->isVisible())
+        startLoads();
     build();
     connect(m_clock, &EmployeeClockState::changed, this, &EmployeeDashboardTab::renderClock);
     if (AuthProvider *a = this->auth()) {
@@ -210,6 +214,8 @@ void EmployeeDashboardTab::build()
     // Invitations waiting for this staff member (hidden while there are none).
     m_invitations = new PendingInvitationsBanner(m_auth, page);
     column->addWidget(m_invitations);
+    if (m_loadsStarted)
+        m_invitations->load();
 
     // 2. Linked roles.
     column->addWidget(new LinkedRolesDashboardCard(page));
@@ -459,21 +465,14 @@ void EmployeeDashboardTab::showEvent(QShowEvent *event)
     }
 }
 
-void EmployeeDashboardTab::start()
+void EmployeeDashboardTab::startLoads()
 {
+    m_loadsStarted = true;
     if (AuthProvider *a = auth())
         m_clock->hydrateFromCache(clockUserId(a));
-    // Every load of the start is counted before any of them can end.
-    m_startLoads = 3;
-    const auto countUntil = [this](auto *card, auto signal) {
-        if (!card->isLoading())
-            return;
-        ++m_startLoads;
-        connect(card, signal, this, &EmployeeDashboardTab::endStartLoad, Qt::SingleShotConnection);
-    };
-    countUntil(m_invitations, &PendingInvitationsBanner::loadEnded);
-    if (m_schedule)
-        countUntil(m_schedule, &TodayScheduleCard::loadEnded);
+    // Every load of the start is counted before any of them can end; one
+    // count more holds the end until start() has counted the cards' own.
+    m_startLoads += 4;
     // All at once; each shows its answer as it comes.
     const auto counted = [](QPointer<EmployeeDashboardTab> self, QCoro::Task<> load) -> QCoro::Task<> {
         co_await std::move(load);
@@ -483,6 +482,22 @@ void EmployeeDashboardTab::start()
     counted(this, loadDashboardData());
     counted(this, loadLeaveBalance());
     counted(this, loadWorkHourFrame());
+}
+
+void EmployeeDashboardTab::start()
+{
+    if (!m_loadsStarted)
+        startLoads();
+    const auto countUntil = [this](auto *card, auto signal) {
+        if (!card->isLoading())
+            return;
+        ++m_startLoads;
+        connect(card, signal, this, &EmployeeDashboardTab::endStartLoad, Qt::SingleShotConnection);
+    };
+    countUntil(m_invitations, &PendingInvitationsBanner::loadEnded);
+    if (m_schedule)
+        countUntil(m_schedule, &TodayScheduleCard::loadEnded);
+    endStartLoad();
     connect(&AttendanceMarkedTick::instance(), &AttendanceMarkedTick::changed, this, [this] { loadDashboardData(); });
 }
 

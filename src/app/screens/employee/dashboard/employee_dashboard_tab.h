@@ -88,6 +88,8 @@ private:
     QWidget *buildFigures(QWidget *page);
     QWidget *buildLeaveTitle(QWidget *page);
     QWidget *buildLeave(QWidget *page);
+    // The start's own loads (the data, the leave balance, the frame).
+    void startLoads();
     void start();
     void endStartLoad();
     AuthProvider *auth() const;
@@ -106,6 +108,7 @@ private:
     FirstScreenful *m_rows = nullptr;
     bool m_rowsHeld = false;
     bool m_started = false;
+    bool m_loadsStarted = false;
     int m_startLoads = 0;
     bool m_startLoadsDone = false;
     EmployeeClockState *m_clock = nullptr;

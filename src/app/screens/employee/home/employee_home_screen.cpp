@@ -132,6 +132,12 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
     setDirection(m_strip, Direction::digits);
     m_drawerHost->keepFloatingButtonsClear(m_strip);
     rebuildStrip();
+    // Made in its place, the home asks for its layout before it makes its
+    // tabs: the answer is on its way while they are made.
+    if (parent && m_auth && m_auth->token()) {
+        m_layoutAsked = true;
+        m_ready->waitFor(loadUiLayout(*m_auth->token()));
+    }
     for (QWidget *bar : {static_cast<QWidget *>(m_appBar), m_strip}) {
         bar->ensurePolished();
         m_frameHeight += bar->sizeHint().height();
@@ -201,9 +207,9 @@ void EmployeeHomeScreen::start()
     if (clamped != m_currentIndex)
         setCurrentIndex(clamped);
     // The first data: the layout (strip and drawer) and the dashboard's.
-    if (m_auth && m_auth->token())
+    if (!m_layoutAsked && m_auth && m_auth->token())
         m_ready->waitFor(loadUiLayout(*m_auth->token()));
-    else
+    else if (!m_layoutAsked)
         m_drawerHost->release();
     m_ready->seal();
     loadDrawerOrder();

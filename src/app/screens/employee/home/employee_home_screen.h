@@ -115,6 +115,7 @@ private:
     int m_initialTab = 0;
     int m_currentIndex = 0;
     bool m_firstDataFrameShown = false;
+    bool m_layoutAsked = false;
     bool m_managerTabs = false;
     std::optional<QJsonObject> m_uiLayout;
     std::optional<QJsonObject> m_uiModules;
