@@ -283,6 +283,64 @@ private Q_SLOTS:
             200);
     }
 
+    // Old HTML with more headings than a schema takes fields: the first
+    // headings become header fields, the others stay in the text where
+    // they stand, and the suggestion is saved as it is with every word.
+    void manyHeadingsAreSuggestedWithinTheSchemasFields()
+    {
+        for (const int count : {197, 198, 201, 400}) {
+            QString html;
+            QStringList words;
+            for (int i = 1; i <= count; ++i) {
+                html += u"<h1>כותרת%1</h1>"_s.arg(i);
+                words.append(u"כותרת%1"_s.arg(i));
+                if (i % 50 == 0) {
+                    html += u"<p>סעיף%1</p> "_s.arg(i);
+                    words.append(u"סעיף%1"_s.arg(i));
+                }
+            }
+            QTemporaryDir dir;
+            QVERIFY(seedWithTemplates(dir.path(), [&](QJsonArray &templates) {
+                for (qsizetype i = 0; i < templates.size(); ++i) {
+                    QJsonObject doc = templates.at(i).toObject();
+                    if (doc.value(u"id"_s).toInt() == 5001)
+                        doc.insert(u"legacy_html"_s, html);
+                    templates.replace(i, doc);
+                }
+            }));
+            nuvela::test::LocalBackend::Options options = nuvela::test::demoBackendOptions();
+            options.seedDir = dir.path();
+            nuvela::test::LocalBackend own(options);
+            QVERIFY2(own.isRunning(), qPrintable(own.errorString()));
+            const QString token = own.signIn(nuvela::test::kSeedOwnerPhone, u"owner"_s).value(u"token"_s).toString();
+            const BackendReply suggested =
+                own.send("POST", u"/owner/contracts/templates/5001/suggest-from-legacy"_s, {}, token);
+            QCOMPARE(suggested.status, 200);
+            const QJsonArray fields = suggested.json().value(u"suggested_fields"_s).toArray();
+            QVERIFY2(fields.size() <= 200, qPrintable(QString::number(fields.size())));
+            // Every word of the old HTML, in its order: the headers' first,
+            // then the text with the headings that stayed in it.
+            QStringList headers;
+            QString text;
+            for (const QJsonValue &field : fields) {
+                if (field[u"type"].toString() == u"header"_s)
+                    headers.append(field[u"label"].toString());
+                else if (field[u"type"].toString() == u"paragraph"_s)
+                    text += field[u"html"].toString().chopped(4).mid(3) + u' ';
+            }
+            QCOMPARE(headers, words.filter(u"כותרת"_s).mid(0, headers.size()));
+            QStringList rest = words;
+            for (const QString &header : std::as_const(headers))
+                rest.removeOne(header);
+            QCOMPARE(text.simplified().split(u' ', Qt::SkipEmptyParts), rest);
+            QCOMPARE(fields.last()[u"type"].toString(), u"signature"_s);
+            QCOMPARE(own.send("PUT", u"/owner/contracts/templates/5001/schema"_s,
+                              QJsonObject{{u"fields_json"_s, fields}}, token)
+                         .status,
+                     200);
+        }
+    }
+
     // What a suggestion keeps of old HTML's markup: a tag is `<` up to the
     // first `>` with something between ("<>" and an unclosed `<` are text),
     // headings of any case and attributes (their own tags dropped, an

@@ -520,40 +520,65 @@ QJsonArray suggestedFields(const QString &html)
     // The members every header and every paragraph field share, made once.
     static const QJsonObject kHeader = textFieldOfKind(u"header"_s);
     static const QJsonObject kParagraph = textFieldOfKind(u"paragraph"_s, u"נוסח"_s);
-    QJsonArray fields;
-    int order = 0;
     static const QRegularExpression kHeading(u"<h[1-3][^>]*>(.*?)</h[1-3]>"_s,
                                              QRegularExpression::CaseInsensitiveOption);
-    // The text around the headings, read from the same matches.
-    QString around;
-    qsizetype after = 0;
-    QRegularExpressionMatchIterator it = kHeading.globalMatch(clean);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        around += QStringView(clean).mid(after, match.capturedStart(0) - after);
-        after = match.capturedEnd(0);
-        const QString heading = withoutTags(match.capturedView(1)).trimmed();
-        QStringList pieces = storablePieces(heading, u"<h2></h2>"_s.size());
-        if (pieces.isEmpty())
-            pieces.append(QString()); // an empty heading is a header field still
-        for (const QString &text : std::as_const(pieces)) {
-            ++order;
-            fields.append(suggestedText(kHeader, u"f_header_%1"_s.arg(order), &text, order,
-                                        u"<h2>"_s + escaped(text) + u"</h2>"_s));
+    // The header fields of the first headings, up to `room` fields; later
+    // headings stay in the text where they stand, between spaces.
+    const auto build = [&](qsizetype room) {
+        QJsonArray fields;
+        int order = 0;
+        // The text around the headings, read from the same matches.
+        QString around;
+        qsizetype after = 0;
+        QRegularExpressionMatchIterator it = kHeading.globalMatch(clean);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            around += QStringView(clean).mid(after, match.capturedStart(0) - after);
+            after = match.capturedEnd(0);
+            const QString heading = withoutTags(match.capturedView(1)).trimmed();
+            QStringList pieces = storablePieces(heading, u"<h2></h2>"_s.size());
+            if (pieces.isEmpty())
+                pieces.append(QString()); // an empty heading is a header field still
+            if (order + pieces.size() > room) {
+                room = order; // and so are the ones after it
+                around += u' ' + heading + u' ';
+                continue;
+            }
+            for (const QString &text : std::as_const(pieces)) {
+                ++order;
+                fields.append(suggestedText(kHeader, u"f_header_%1"_s.arg(order), &text, order,
+                                            u"<h2>"_s + escaped(text) + u"</h2>"_s));
+            }
         }
+        if (after == 0) {
+            around = clean;
+        } else {
+            around += QStringView(clean).mid(after);
+        }
+        const QString body = (tagsRemoved ? withoutTags(around) : around).simplified();
+        int paragraph = 0;
+        for (const QString &text : storablePieces(body, u"<p></p>"_s.size())) {
+            ++order;
+            fields.append(suggestedText(kParagraph, u"f_paragraph_%1"_s.arg(++paragraph), nullptr, order,
+                                        u"<p>"_s + escaped(text) + u"</p>"_s));
+        }
+        return fields;
+    };
+    // A schema takes kMaxFields fields, the child's name and the signature
+    // among them: the suggestion keeps as many headings as header fields as
+    // leave room for the text's paragraphs, so that it is saved as it
+    // stands with all of the old HTML's words.
+    QJsonArray fields = build(kMaxFields);
+    if (fields.size() > kMaxFields - 2) {
+        qsizetype room = std::max<qsizetype>(0, kMaxFields - 2 - build(0).size());
+        while ((fields = build(room)).size() > kMaxFields - 2 && room > 0)
+            --room;
+        // Only a text of more paragraphs than a schema takes (some 390,000
+        // characters) loses its last ones.
+        while (fields.size() > kMaxFields - 2)
+            fields.removeLast();
     }
-    if (after == 0) {
-        around = std::move(clean);
-    } else {
-        around += QStringView(clean).mid(after);
-    }
-    const QString body = (tagsRemoved ? withoutTags(around) : around).simplified();
-    int paragraph = 0;
-    for (const QString &text : storablePieces(body, u"<p></p>"_s.size())) {
-        ++order;
-        fields.append(suggestedText(kParagraph, u"f_paragraph_%1"_s.arg(++paragraph), nullptr, order,
-                                    u"<p>"_s + escaped(text) + u"</p>"_s));
-    }
+    int order = int(fields.size());
     static const QJsonObject kChildName{{u"id"_s, u"f_auto_1"_s},
                                         {u"type"_s, u"auto"_s},
                                         {u"label"_s, u"שם הילד/ה"_s},
