@@ -194,40 +194,46 @@ NUVELA_UNTRACED QStringList plainPieces(const QString &text, qsizetype tagLength
     return pieces;
 }
 
-NUVELA_UNTRACED QJsonArray plainSuggestion(const QString &html)
+// The header and paragraph fields of `clean`, the first headings' up to
+// `room` header fields; the later headings in the text between spaces.
+NUVELA_UNTRACED QJsonArray plainTextFields(const QString &clean, qsizetype room)
 {
-    // The headings become header fields, the text under them one paragraph;
-    // then the child's name and a signature. Scripts are dropped.
-    static const QRegularExpression kScript(u"<script[^>]*>.*?</script>"_s,
-                                            QRegularExpression::CaseInsensitiveOption
-                                                | QRegularExpression::DotMatchesEverythingOption);
-    QString clean = html;
-    clean.remove(kScript);
     QJsonArray fields;
     int order = 0;
     static const QRegularExpression kHeading(u"<h[1-3][^>]*>(.*?)</h[1-3]>"_s,
                                              QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression kTag(u"<[^>]+>"_s);
+    QString text;
+    qsizetype after = 0;
     QRegularExpressionMatchIterator it = kHeading.globalMatch(clean);
     while (it.hasNext()) {
-        const QString heading = it.next().captured(1).remove(kTag).trimmed();
+        const QRegularExpressionMatch match = it.next();
+        text += clean.mid(after, match.capturedStart(0) - after);
+        after = match.capturedEnd(0);
+        const QString heading = match.captured(1).remove(kTag).trimmed();
         QStringList pieces = plainPieces(heading, u"<h2></h2>"_s.size());
         if (pieces.isEmpty())
             pieces.append(QString()); // an empty heading is a header field still
-        for (const QString &text : std::as_const(pieces)) {
+        if (order + pieces.size() > room) {
+            room = order;
+            text += u' ' + heading + u' ';
+            continue;
+        }
+        for (const QString &piece : std::as_const(pieces)) {
             ++order;
             fields.append(QJsonObject{{u"id"_s, u"f_header_%1"_s.arg(order)},
                                       {u"type"_s, u"header"_s},
-                                      {u"label"_s, text},
+                                      {u"label"_s, piece},
                                       {u"required"_s, false},
                                       {u"width"_s, u"full"_s},
                                       {u"order"_s, order},
-                                      {u"html"_s, u"<h2>%1</h2>"_s.arg(text.toHtmlEscaped())}});
+                                      {u"html"_s, u"<h2>%1</h2>"_s.arg(piece.toHtmlEscaped())}});
         }
     }
-    const QString body = QString(clean).remove(kHeading).remove(kTag).simplified();
+    text += clean.mid(after);
+    const QString body = text.remove(kTag).simplified();
     int paragraph = 0;
-    for (const QString &text : plainPieces(body, u"<p></p>"_s.size())) {
+    for (const QString &piece : plainPieces(body, u"<p></p>"_s.size())) {
         ++order;
         fields.append(QJsonObject{{u"id"_s, u"f_paragraph_%1"_s.arg(++paragraph)},
                                   {u"type"_s, u"paragraph"_s},
@@ -235,8 +241,34 @@ NUVELA_UNTRACED QJsonArray plainSuggestion(const QString &html)
                                   {u"required"_s, false},
                                   {u"width"_s, u"full"_s},
                                   {u"order"_s, order},
-                                  {u"html"_s, u"<p>%1</p>"_s.arg(text.toHtmlEscaped())}});
+                                  {u"html"_s, u"<p>%1</p>"_s.arg(piece.toHtmlEscaped())}});
     }
+    return fields;
+}
+
+NUVELA_UNTRACED QJsonArray plainSuggestion(const QString &html)
+{
+    // The headings become header fields, the text under them one paragraph;
+    // then the child's name and a signature. Scripts are dropped. Of 200
+    // fields at the most: the headings that leave no room for the text's
+    // paragraphs stay in the text.
+    static const QRegularExpression kScript(u"<script[^>]*>.*?</script>"_s,
+                                            QRegularExpression::CaseInsensitiveOption
+                                                | QRegularExpression::DotMatchesEverythingOption);
+    QString clean = html;
+    clean.remove(kScript);
+    constexpr qsizetype kTextFields = 198;
+    QJsonArray fields = plainTextFields(clean, kTextFields + 2);
+    if (fields.size() > kTextFields) {
+        for (qsizetype room = std::max<qsizetype>(0, kTextFields - plainTextFields(clean, 0).size());; --room) {
+            fields = plainTextFields(clean, room);
+            if (fields.size() <= kTextFields || room == 0)
+                break;
+        }
+        while (fields.size() > kTextFields)
+            fields.removeLast();
+    }
+    int order = int(fields.size());
     fields.append(QJsonObject{{u"id"_s, u"f_auto_1"_s},
                               {u"type"_s, u"auto"_s},
                               {u"label"_s, u"שם הילד/ה"_s},
