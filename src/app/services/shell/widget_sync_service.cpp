@@ -4,6 +4,7 @@
 #include "services/api/api_core.h"
 #include "services/api_service.h"
 #include "services/platform/home_tile_storage.h"
+#include "services/schedule/daily_schedule_share.h"
 #include "utils/clock.h"
 #include "utils/errors.h"
 #include "utils/signal_wait.h"
@@ -231,12 +232,12 @@ void WidgetSyncService::writeDesktopFiles(const QList<QPair<QString, QString>> &
     }
 }
 
-QCoro::Task<QString> WidgetSyncService::scheduleDocument(QString token)
+QCoro::Task<QString> WidgetSyncService::scheduleDocument(QString token, quint64 asked)
 {
     try {
-        auto api = std::make_unique<ApiService>();
         const QString today = Clock::instance().now().date().toString(u"yyyy-MM-dd"_s);
-        const QJsonObject reply = co_await api->getScheduleDaily(token, today);
+        const QJsonObject reply = co_await DailyScheduleShare::instance().fetch(std::make_shared<ApiService>(), token,
+                                                                                today, std::nullopt, asked);
         if (reply.value(u"ok"_s).toBool()) {
             const QTime now = Clock::instance().now().time();
             co_return buildDailyScheduleJson(reply.value(u"entries"_s).toArray(), now.hour() * 60 + now.minute());
@@ -322,6 +323,8 @@ QCoro::Task<> WidgetSyncService::doSync(QString token)
 {
     const QPointer<WidgetSyncService> self(this);
     const quint64 generation = m_clearGeneration;
+    // Today's schedule asked for from now on (by the home's card) serves the tiles too.
+    const quint64 scheduleAsked = DailyScheduleShare::instance().asked();
     co_await ensureInitialized();
     QJsonObject snapshot;
     try {
@@ -334,7 +337,7 @@ QCoro::Task<> WidgetSyncService::doSync(QString token)
     if (!self)
         co_return;
     const OwnerValues v = ownerValuesOf(snapshot);
-    const QString schedule = co_await scheduleDocument(token);
+    const QString schedule = co_await scheduleDocument(token, scheduleAsked);
     if (!self || generation != m_clearGeneration)
         co_return;
 
@@ -422,6 +425,8 @@ QCoro::Task<> WidgetSyncService::doSyncParent(QString token)
 {
     const QPointer<WidgetSyncService> self(this);
     const quint64 generation = m_clearGeneration;
+    // Today's schedule asked for from now on (by the home's card) serves the tiles too.
+    const quint64 scheduleAsked = DailyScheduleShare::instance().asked();
     co_await ensureInitialized();
     QJsonObject snapshot;
     try {
@@ -435,7 +440,7 @@ QCoro::Task<> WidgetSyncService::doSyncParent(QString token)
         co_return;
     const QString status = parentStatusOf(snapshot);
     const QString updatedAt = tileUpdatedAt(snapshot);
-    const QString schedule = co_await scheduleDocument(token);
+    const QString schedule = co_await scheduleDocument(token, scheduleAsked);
     if (!self || generation != m_clearGeneration)
         co_return;
     const bool saved = co_await HomeTileStorage::instance().saveAll(parentTiles(status, schedule, updatedAt));

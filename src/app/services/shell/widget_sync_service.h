@@ -92,7 +92,9 @@ private:
     QCoro::Task<> doSync(QString token);
     QCoro::Task<> doSyncParent(QString token);
     QCoro::Task<> ensureInitialized();
-    static QCoro::Task<QString> scheduleDocument(QString token);
+    // Today's schedule for the tiles; a reply of a fetch asked for after
+    // `asked` fetches (the count at the sync's start) serves as its own.
+    static QCoro::Task<QString> scheduleDocument(QString token, quint64 asked);
     static QCoro::Task<bool> refreshAll(QStringList kinds);
     static void writeDesktopFiles(const QList<QPair<QString, QString>> &files);
 

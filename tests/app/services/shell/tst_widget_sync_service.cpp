@@ -3,7 +3,9 @@
 // credentials, and the clear at sign-out that a late sync cannot undo.
 
 #include "services/api/api_core.h"
+#include "services/api_service.h"
 #include "services/platform/home_tile_storage.h"
+#include "services/schedule/daily_schedule_share.h"
 #include "services/shell/widget_sync_service.h"
 
 #include "support/fake_clock.h"
@@ -197,6 +199,30 @@ private Q_SLOTS:
         QCOMPARE(WidgetSyncService::buildDailyScheduleJson({}, 600), WidgetSyncService::kEmptySchedule);
         QCOMPARE(WidgetSyncService::minutesOf(u"9:5"_s), 0);
         QCOMPARE(WidgetSyncService::minutesOf(u"09:05:30"_s), 9 * 60 + 5);
+    }
+
+    // The home's schedule card asks for today's schedule while the sync
+    // waits for its snapshot: the sync takes the card's reply (answered, or
+    // still under way) instead of asking again.
+    void cardScheduleServesTheSync()
+    {
+        for (const int cardDelayMs : {0, 200}) {
+            server = std::make_unique<RecordingServer>();
+            ApiCore::setSiteUrl(server->siteUrl());
+            tiles = std::make_unique<WidgetSyncService>();
+            QDir(WidgetSyncService::filesFolder()).removeRecursively();
+            server->setDefaultReply(CannedReply::json(200, QJsonObject{}));
+            server->enqueueFor(kSnapshot, CannedReply::json(200, QJsonObject{{u"children_present"_s, 1}}).delayed(100));
+            const QJsonObject day{{u"ok"_s, true}, {u"entries"_s, QJsonArray{entry(u"10:00"_s, u"11:00"_s)}}};
+            server->enqueueFor(u"/schedule/daily"_s, CannedReply::json(200, day).delayed(cardDelayMs));
+            auto sync = tiles->sync(u"tok"_s);
+            auto card = DailyScheduleShare::instance().fetch(std::make_shared<ApiService>(), u"tok"_s, u"2026-12-15"_s,
+                                                             std::nullopt);
+            QTRY_VERIFY(sync.isReady() && card.isReady());
+            QCOMPARE(requestsTo(*server, u"/schedule/daily"_s).size(), 1);
+            const QJsonObject tile = QJsonDocument::fromJson(readFile(u"daily_schedule.json"_s).toUtf8()).object();
+            QCOMPARE(tile.value(u"current"_s).toObject().value(u"start_time"_s).toString(), u"10:00"_s);
+        }
     }
 
     // Values saved together: the token to the secure storage alone, an

@@ -9,6 +9,7 @@
 #include "services/calendars/association_pages.h"
 #include "services/calendars/daily_schedule_rules.h"
 #include "services/platform/url_launcher.h"
+#include "services/schedule/daily_schedule_share.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
@@ -186,10 +187,11 @@ QCoro::Task<> TodayScheduleCard::load()
     const std::optional<qint64> classId = resolveClassId();
     m_classId = classId;
     const QString today = Clock::instance().now().date().toString(u"yyyy-MM-dd"_s);
-    // A client of its own for every load.
+    // A client of its own for every load; the reply serves the home tiles'
+    // sync when that waits for today's schedule too.
     const auto api = AppScope::apiFor(this);
     try {
-        const QJsonObject reply = co_await api->getScheduleDaily(*token, today, classId);
+        const QJsonObject reply = co_await DailyScheduleShare::instance().fetch(api, *token, today, classId);
         if (!self)
             co_return;
         m_entries = ds::sortedByStartText(reply.value(u"entries"_s));
