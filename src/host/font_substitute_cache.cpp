@@ -314,12 +314,10 @@ constexpr std::size_t kAskNameLimit = 4096;
 
 void setFontEditCacheEnabled(bool enabled)
 {
+    // fontconfig's functions are found at the first edit, on the thread
+    // that edits ahead as a rule: a lookup there may wait for a library
+    // being loaded without holding up the start.
     font_edits::g_enabled.store(enabled, std::memory_order_relaxed);
-    // Found now, before the application file is loaded: a lookup waits for
-    // the loader's lock, which a library being loaded holds for the whole
-    // load.
-    if (enabled && dlsym(RTLD_NEXT, "FcConfigSubstitute"))
-        static_cast<void>(font_edits::fontconfig());
 }
 
 FontEditCacheStats fontEditCacheStats()
@@ -341,6 +339,23 @@ void clearFontEditCache()
 
 void openFontEditAskFile(const std::string &path)
 {
+    font_edits::Cache &c = font_edits::cache();
+    const std::lock_guard lock(c.mutex);
+    c.path = path;
+    c.fileAsks.clear();
+}
+
+void editAskedPatternsAhead()
+{
+    const font_edits::Fontconfig &fc = font_edits::fontconfig();
+    if (!fc.complete || !font_edits::g_enabled.load(std::memory_order_relaxed))
+        return;
+    std::string path;
+    {
+        font_edits::Cache &c = font_edits::cache();
+        const std::lock_guard lock(c.mutex);
+        path = c.path;
+    }
     std::vector<std::string> asks;
     std::ifstream file(path);
     std::string line;
@@ -348,24 +363,12 @@ void openFontEditAskFile(const std::string &path)
         if (!line.empty() && line.size() <= font_edits::kAskNameLimit)
             asks.push_back(line);
     }
-    font_edits::Cache &c = font_edits::cache();
-    const std::lock_guard lock(c.mutex);
-    c.path = path;
-    c.fileAsks = std::move(asks);
-}
-
-void editAskedPatternsAhead()
-{
-    if (!dlsym(RTLD_NEXT, "FcConfigSubstitute"))
-        return;
-    const font_edits::Fontconfig &fc = font_edits::fontconfig();
-    if (!fc.complete || !font_edits::g_enabled.load(std::memory_order_relaxed))
-        return;
-    std::vector<std::string> asks;
     {
         font_edits::Cache &c = font_edits::cache();
         const std::lock_guard lock(c.mutex);
-        asks = c.fileAsks;
+        if (c.path != path)
+            return;
+        c.fileAsks = asks;
     }
     for (const std::string &name : asks) {
         FcPattern *pattern = fc.parse(reinterpret_cast<const FcChar8 *>(name.c_str()));

@@ -35,12 +35,12 @@ FontEditCacheStats fontEditCacheStats();
 // Forgets every edit kept, the asks of this start and the counts.
 void clearFontEditCache();
 
-// Reads the asks of the last start from `path` (nothing when it is missing
-// or unreadable); the file is written there again by saveFontEditAsks().
+// Where the asks of the last start are (read by editAskedPatternsAhead())
+// and this start's are written (by saveFontEditAsks()).
 void openFontEditAskFile(const std::string &path);
-// Has fontconfig edit each ask read from the file, on the calling thread,
-// and keeps the edits. Nothing when fontconfig is not loaded or the cache is
-// off.
+// Reads the asks of the last start from the file (none when it is missing
+// or unreadable) and has fontconfig edit each, on the calling thread, keeping
+// the edits. Nothing when fontconfig is not loaded or the cache is off.
 void editAskedPatternsAhead();
 // Writes this start's asks (then the file's others) to the file, replacing
 // it in one step. False when the list is the file's already or it could not
