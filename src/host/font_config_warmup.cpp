@@ -1,6 +1,7 @@
 #include "host/font_config_warmup.h"
 
 #include "host/font_match_cache.h"
+#include "host/font_substitute_cache.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -20,12 +21,17 @@ using FcInitFunction = int (*)();
 
 struct Warmup {
     std::thread thread;
+    // The font engines' edits of the last start, made ahead (started by the
+    // fill, not waited for by the application's start).
+    std::thread edits;
     // A start that ends before the application (a window that could not be
     // made) still waits for the read.
     ~Warmup()
     {
         if (thread.joinable())
             thread.join();
+        if (edits.joinable())
+            edits.join();
     }
 };
 
@@ -62,6 +68,11 @@ void fillFontDatabaseAhead()
         prepared.set_value();
         if (configRead.joinable())
             configRead.join();
+        // On the configuration read, beside the fill and the application's
+        // start: the edits the application's first font engines ask for.
+        if (warmup().edits.joinable())
+            warmup().edits.join();
+        warmup().edits = std::thread(editAskedPatternsAhead);
         // Qt's font database is one for the process, filled once and behind
         // its own lock; the application's fonts are added to it as before.
         QFontDatabase::families();
@@ -73,6 +84,14 @@ void waitForFontConfigWarmup()
 {
     if (warmup().thread.joinable())
         warmup().thread.join();
+}
+
+void waitForFontEditsAhead()
+{
+    // The fill that started them has ended first.
+    waitForFontConfigWarmup();
+    if (warmup().edits.joinable())
+        warmup().edits.join();
 }
 
 } // namespace nuvela::host

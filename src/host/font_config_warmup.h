@@ -18,5 +18,8 @@ void fillFontDatabaseAhead();
 // started. The fill uses the GUI application: it is waited for before that
 // goes.
 void waitForFontConfigWarmup();
+// Returns once the font engines' edits made ahead (font_substitute_cache.h),
+// which the fill starts, have ended.
+void waitForFontEditsAhead();
 
 } // namespace nuvela::host

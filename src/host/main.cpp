@@ -6,6 +6,7 @@
 #include "host/emoji_glyph_cache.h"
 #include "host/font_config_warmup.h"
 #include "host/font_match_cache.h"
+#include "host/font_substitute_cache.h"
 #include "host/gui_start.h"
 #include "host/host_window.h"
 #include "host/paint_probe.h"
@@ -68,6 +69,7 @@ int main(int argc, char **argv)
     startFontConfigWarmup();
     setEmojiGlyphCacheEnabled(true);
     setFontMatchCacheEnabled(true);
+    setFontEditCacheEnabled(true);
     LogStartupPhase(phase::kRendererEnvSet);
 
     ProjectDescription project =
@@ -79,8 +81,10 @@ int main(int argc, char **argv)
     const std::unique_ptr<QApplication> app = startGuiOrExit(argc, argv, logWindowCreateFailed);
     app->setQuitOnLastWindowClosed(false);
     if (const QString cacheFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-        !cacheFolder.isEmpty())
+        !cacheFolder.isEmpty()) {
         openEmojiPictureFile(QFile::encodeName(cacheFolder + QStringLiteral("/emoji-pictures")).toStdString());
+        openFontEditAskFile(QFile::encodeName(cacheFolder + QStringLiteral("/font-edits")).toStdString());
+    }
     fillFontDatabaseAhead();
     connectSessionBusAhead();
     setDesktopIdentity();
@@ -111,5 +115,7 @@ int main(int argc, char **argv)
     waitForFontConfigWarmup();
     QThreadPool::globalInstance()->waitForDone();
     saveEmojiPictureFile();
+    waitForFontEditsAhead();
+    saveFontEditAsks();
     return exitCode;
 }
