@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -182,6 +183,46 @@ bool bindingsCanBeGiven(const FcPattern *pattern)
     return fits;
 }
 
+// Whether two patterns fontconfig finds equal are the same to the letter:
+// fontconfig compares texts without their case and an integer with the
+// equal double, and leaves bindings out, while an edit keeps the texts and
+// types it was given, and a rule that edits with the binding of the value
+// it matched reads that binding.
+bool sameToTheLetter(const FcPattern *a, const FcPattern *b)
+{
+    const Fontconfig &fc = fontconfig();
+    FcPatternIter i;
+    FcPatternIter j;
+    fc.iterStart(a, &i);
+    fc.iterStart(b, &j);
+    bool moreA = fc.iterIsValid(a, &i);
+    bool moreB = fc.iterIsValid(b, &j);
+    while (moreA && moreB) {
+        if (std::strcmp(fc.iterObject(a, &i), fc.iterObject(b, &j)) != 0)
+            return false;
+        const int count = fc.iterCount(a, &i);
+        if (count != fc.iterCount(b, &j))
+            return false;
+        for (int n = 0; n < count; ++n) {
+            FcValue first;
+            FcValue second;
+            FcValueBinding firstBinding = FcValueBindingStrong;
+            FcValueBinding secondBinding = FcValueBindingStrong;
+            if (fc.iterValue(a, &i, n, &first, &firstBinding) != FcResultMatch
+                || fc.iterValue(b, &j, n, &second, &secondBinding) != FcResultMatch || firstBinding != secondBinding
+                || first.type != second.type)
+                return false;
+            if (first.type == FcTypeString
+                && std::strcmp(reinterpret_cast<const char *>(first.u.s), reinterpret_cast<const char *>(second.u.s))
+                    != 0)
+                return false;
+        }
+        moreA = fc.iterNext(a, &i);
+        moreB = fc.iterNext(b, &j);
+    }
+    return moreA == moreB;
+}
+
 // Makes `into` what `from` is: its values, in order, with their bindings.
 bool becomeCopyOf(FcPattern *into, const FcPattern *from)
 {
@@ -242,7 +283,7 @@ FcBool substitute(FcConfig *config, FcPattern *pattern, FcMatchKind kind, bool a
         if (!ahead)
             noteAsk(c, hash, pattern);
         for (const Entry &entry : c.entries) {
-            if (entry.hash == hash && fc.equal(entry.asked, pattern)) {
+            if (entry.hash == hash && fc.equal(entry.asked, pattern) && sameToTheLetter(entry.asked, pattern)) {
                 if (!ahead)
                     ++c.hits;
                 return becomeCopyOf(pattern, entry.edited) ? FcTrue : FcFalse;

@@ -152,6 +152,68 @@ private Q_SLOTS:
         destroyAll(asks);
     }
 
+    // An ask fontconfig finds equal to a kept one but that is not the same
+    // to the letter (the family in other capitals, the size a whole number,
+    // the family bound weakly) is fontconfig's own edit, with its texts as
+    // written, and is kept apart.
+    void anAskOnlyEqualToAKeptOneIsEditedAnew()
+    {
+        const std::vector<FcPattern *> asks = engineAsks(1);
+        if (asks.empty())
+            QSKIP("no fonts installed");
+        const FcPattern *ask = asks.front();
+        FcChar8 *family = nullptr;
+        FcChar8 *file = nullptr;
+        QCOMPARE(FcPatternGetString(ask, FC_FAMILY, 0, &family), FcResultMatch);
+        QCOMPARE(FcPatternGetString(ask, FC_FILE, 0, &file), FcResultMatch);
+        int index = 0;
+        FcPatternGetInteger(ask, FC_INDEX, 0, &index);
+        const QByteArray written(reinterpret_cast<const char *>(family));
+        const QByteArray upper = written.toUpper() != written ? written.toUpper() : written.toLower();
+        QVERIFY(upper != written);
+        FcPattern *kept = FcPatternDuplicate(ask);
+        QVERIFY(FcConfigSubstitute(nullptr, kept, FcMatchPattern));
+        FcPatternDestroy(kept);
+        const auto variant = [&](int which) {
+            FcPattern *p = FcPatternCreate();
+            const auto *name = reinterpret_cast<const FcChar8 *>(which == 0 ? upper.constData()
+                                                                            : reinterpret_cast<const char *>(family));
+            if (which == 2) {
+                FcValue value;
+                value.type = FcTypeString;
+                value.u.s = name;
+                FcPatternAddWeak(p, FC_FAMILY, value, FcTrue);
+            } else {
+                FcPatternAddString(p, FC_FAMILY, name);
+            }
+            FcPatternAddString(p, FC_FILE, file);
+            FcPatternAddInteger(p, FC_INDEX, index);
+            if (which == 1)
+                FcPatternAddInteger(p, FC_PIXEL_SIZE, 11);
+            else
+                FcPatternAddDouble(p, FC_PIXEL_SIZE, 11.0);
+            return p;
+        };
+        for (int which = 0; which < 3; ++which) {
+            FcPattern *asked = variant(which);
+            const qint64 misses = fontEditCacheStats().misses;
+            FcPattern *pattern = FcPatternDuplicate(asked);
+            QVERIFY(FcConfigSubstitute(nullptr, pattern, FcMatchPattern));
+            QCOMPARE(fontEditCacheStats().misses, misses + 1);
+            FcPattern *expected = fontconfigEdit(asked);
+            FcChar8 *got = nullptr;
+            FcChar8 *own = nullptr;
+            QCOMPARE(FcPatternGetString(pattern, FC_FAMILY, 0, &got), FcResultMatch);
+            QCOMPARE(FcPatternGetString(expected, FC_FAMILY, 0, &own), FcResultMatch);
+            QCOMPARE(QByteArray(reinterpret_cast<const char *>(got)), QByteArray(reinterpret_cast<const char *>(own)));
+            QVERIFY(sameEdit(pattern, expected));
+            FcPatternDestroy(pattern);
+            FcPatternDestroy(expected);
+            FcPatternDestroy(asked);
+        }
+        destroyAll(asks);
+    }
+
     // The next start reads this start's asks from the file and has them
     // edited ahead, on a thread of its own: the application's asks then
     // find them, with fontconfig's edits.
