@@ -189,6 +189,9 @@ QString number(double value, const QString &unit)
 {
     if (unit == u"B/rec")
         return QString::number(qRound64(value));
+    // A share of the processor is read against a goal of tenths of a per cent.
+    if (unit == u"%")
+        return QString::number(value, 'f', 2);
     return QString::number(value, 'f', value >= 100 ? 0 : 1);
 }
 
