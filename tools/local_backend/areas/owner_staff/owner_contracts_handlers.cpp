@@ -522,63 +522,84 @@ QJsonArray suggestedFields(const QString &html)
     static const QJsonObject kParagraph = textFieldOfKind(u"paragraph"_s, u"נוסח"_s);
     static const QRegularExpression kHeading(u"<h[1-3][^>]*>(.*?)</h[1-3]>"_s,
                                              QRegularExpression::CaseInsensitiveOption);
-    // The header fields of the first headings, up to `room` fields; later
-    // headings stay in the text where they stand, between spaces.
-    const auto build = [&](qsizetype room) {
-        QJsonArray fields;
-        int order = 0;
-        // The text around the headings, read from the same matches.
+    // Each heading where it stands, with its text in the pieces of its
+    // header fields.
+    struct Heading {
+        qsizetype start = 0;
+        qsizetype end = 0;
+        QString text;
+        QStringList pieces;
+    };
+    std::vector<Heading> headings;
+    QRegularExpressionMatchIterator it = kHeading.globalMatch(clean);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        Heading heading{match.capturedStart(0), match.capturedEnd(0), withoutTags(match.capturedView(1)).trimmed(), {}};
+        heading.pieces = storablePieces(heading.text, u"<h2></h2>"_s.size());
+        if (heading.pieces.isEmpty())
+            heading.pieces.append(QString()); // an empty heading is a header field still
+        headings.push_back(std::move(heading));
+    }
+    // The text's paragraphs when the first `kept` headings are header
+    // fields: the later ones stay in the text where they stand, between
+    // spaces.
+    const auto paragraphsWith = [&](std::size_t kept) {
+        if (headings.empty())
+            return storablePieces((tagsRemoved ? withoutTags(clean) : clean).simplified(), u"<p></p>"_s.size());
         QString around;
         qsizetype after = 0;
-        QRegularExpressionMatchIterator it = kHeading.globalMatch(clean);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch match = it.next();
-            around += QStringView(clean).mid(after, match.capturedStart(0) - after);
-            after = match.capturedEnd(0);
-            const QString heading = withoutTags(match.capturedView(1)).trimmed();
-            QStringList pieces = storablePieces(heading, u"<h2></h2>"_s.size());
-            if (pieces.isEmpty())
-                pieces.append(QString()); // an empty heading is a header field still
-            if (order + pieces.size() > room) {
-                room = order; // and so are the ones after it
-                around += u' ' + heading + u' ';
-                continue;
-            }
-            for (const QString &text : std::as_const(pieces)) {
-                ++order;
-                fields.append(suggestedText(kHeader, u"f_header_%1"_s.arg(order), &text, order,
-                                            u"<h2>"_s + escaped(text) + u"</h2>"_s));
-            }
+        for (std::size_t i = 0; i < headings.size(); ++i) {
+            const Heading &heading = headings[i];
+            around += QStringView(clean).mid(after, heading.start - after);
+            after = heading.end;
+            if (i >= kept)
+                around += u' ' + heading.text + u' ';
         }
-        if (after == 0) {
-            around = clean;
-        } else {
-            around += QStringView(clean).mid(after);
-        }
-        const QString body = (tagsRemoved ? withoutTags(around) : around).simplified();
-        int paragraph = 0;
-        for (const QString &text : storablePieces(body, u"<p></p>"_s.size())) {
-            ++order;
-            fields.append(suggestedText(kParagraph, u"f_paragraph_%1"_s.arg(++paragraph), nullptr, order,
-                                        u"<p>"_s + escaped(text) + u"</p>"_s));
-        }
-        return fields;
+        around += QStringView(clean).mid(after);
+        return storablePieces((tagsRemoved ? withoutTags(around) : around).simplified(), u"<p></p>"_s.size());
     };
     // A schema takes kMaxFields fields, the child's name and the signature
-    // among them: the suggestion keeps as many headings as header fields as
-    // leave room for the text's paragraphs, so that it is saved as it
-    // stands with all of the old HTML's words.
-    QJsonArray fields = build(kMaxFields);
-    if (fields.size() > kMaxFields - 2) {
-        qsizetype room = std::max<qsizetype>(0, kMaxFields - 2 - build(0).size());
-        while ((fields = build(room)).size() > kMaxFields - 2 && room > 0)
-            --room;
+    // among them: as many headings are header fields as leave room for the
+    // text's paragraphs, so that the suggestion is saved as it stands with
+    // all of the old HTML's words (the room is first counted with every
+    // heading in the text, the most paragraphs there can be).
+    constexpr qsizetype kTextFields = kMaxFields - 2;
+    const auto headerFields = [&](std::size_t kept) {
+        qsizetype count = 0;
+        for (std::size_t i = 0; i < kept; ++i)
+            count += headings[i].pieces.size();
+        return count;
+    };
+    std::size_t kept = headings.size();
+    QStringList paragraphs = paragraphsWith(kept);
+    if (headerFields(kept) + paragraphs.size() > kTextFields) {
+        const qsizetype room = kTextFields - paragraphsWith(0).size();
+        kept = 0;
+        while (kept < headings.size() && headerFields(kept + 1) <= room)
+            ++kept;
+        paragraphs = paragraphsWith(kept);
+        while (kept > 0 && headerFields(kept) + paragraphs.size() > kTextFields)
+            paragraphs = paragraphsWith(--kept);
         // Only a text of more paragraphs than a schema takes (some 390,000
         // characters) loses its last ones.
-        while (fields.size() > kMaxFields - 2)
-            fields.removeLast();
+        if (paragraphs.size() > kTextFields - headerFields(kept))
+            paragraphs.resize(std::max<qsizetype>(0, kTextFields - headerFields(kept)));
     }
-    int order = int(fields.size());
+    QJsonArray fields;
+    int order = 0;
+    for (std::size_t i = 0; i < kept; ++i) {
+        for (const QString &text : std::as_const(headings[i].pieces)) {
+            ++order;
+            fields.append(suggestedText(kHeader, u"f_header_%1"_s.arg(order), &text, order,
+                                        u"<h2>"_s + escaped(text) + u"</h2>"_s));
+        }
+    }
+    int paragraph = 0;
+    for (const QString &text : std::as_const(paragraphs)) {
+        ++order;
+        fields.append(suggestedText(kParagraph, u"f_paragraph_%1"_s.arg(++paragraph), nullptr, order,
+                                    u"<p>"_s + escaped(text) + u"</p>"_s));
+    }
     static const QJsonObject kChildName{{u"id"_s, u"f_auto_1"_s},
                                         {u"type"_s, u"auto"_s},
                                         {u"label"_s, u"שם הילד/ה"_s},
