@@ -288,7 +288,10 @@ private Q_SLOTS:
     // they stand, and the suggestion is saved as it is with every word.
     void manyHeadingsAreSuggestedWithinTheSchemasFields()
     {
-        for (const int count : {197, 198, 201, 400}) {
+        const QList<int> counts{197, 198, 201, 400};
+        QStringList texts;
+        QList<QStringList> wordsOf;
+        for (const int count : counts) {
             QString html;
             QStringList words;
             for (int i = 1; i <= count; ++i) {
@@ -299,22 +302,14 @@ private Q_SLOTS:
                     words.append(u"סעיף%1"_s.arg(i));
                 }
             }
-            QTemporaryDir dir;
-            QVERIFY(seedWithTemplates(dir.path(), [&](QJsonArray &templates) {
-                for (qsizetype i = 0; i < templates.size(); ++i) {
-                    QJsonObject doc = templates.at(i).toObject();
-                    if (doc.value(u"id"_s).toInt() == 5001)
-                        doc.insert(u"legacy_html"_s, html);
-                    templates.replace(i, doc);
-                }
-            }));
-            nuvela::test::LocalBackend::Options options = nuvela::test::demoBackendOptions();
-            options.seedDir = dir.path();
-            nuvela::test::LocalBackend own(options);
-            QVERIFY2(own.isRunning(), qPrintable(own.errorString()));
-            const QString token = own.signIn(nuvela::test::kSeedOwnerPhone, u"owner"_s).value(u"token"_s).toString();
-            const BackendReply suggested =
-                own.send("POST", u"/owner/contracts/templates/5001/suggest-from-legacy"_s, {}, token);
+            texts.append(html);
+            wordsOf.append(words);
+        }
+        OldHtmlTemplates own;
+        QVERIFY(own.start(texts));
+        for (qsizetype t = 0; t < texts.size(); ++t) {
+            const QString path = u"/owner/contracts/templates/%1/"_s.arg(5901 + t);
+            const BackendReply suggested = own.backend->send("POST", path + u"suggest-from-legacy"_s, {}, own.token);
             QCOMPARE(suggested.status, 200);
             const QJsonArray fields = suggested.json().value(u"suggested_fields"_s).toArray();
             QVERIFY2(fields.size() <= 200, qPrintable(QString::number(fields.size())));
@@ -328,16 +323,15 @@ private Q_SLOTS:
                 else if (field[u"type"].toString() == u"paragraph"_s)
                     text += field[u"html"].toString().chopped(4).mid(3) + u' ';
             }
+            QStringList words = wordsOf.at(t);
             QCOMPARE(headers, words.filter(u"כותרת"_s).mid(0, headers.size()));
-            QStringList rest = words;
             for (const QString &header : std::as_const(headers))
-                rest.removeOne(header);
-            QCOMPARE(text.simplified().split(u' ', Qt::SkipEmptyParts), rest);
+                words.removeOne(header);
+            QCOMPARE(text.simplified().split(u' ', Qt::SkipEmptyParts), words);
             QCOMPARE(fields.last()[u"type"].toString(), u"signature"_s);
-            QCOMPARE(own.send("PUT", u"/owner/contracts/templates/5001/schema"_s,
-                              QJsonObject{{u"fields_json"_s, fields}}, token)
-                         .status,
-                     200);
+            QCOMPARE(
+                own.backend->send("PUT", path + u"schema"_s, QJsonObject{{u"fields_json"_s, fields}}, own.token).status,
+                200);
         }
     }
 
