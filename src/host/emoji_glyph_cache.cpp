@@ -1,5 +1,7 @@
 #include "host/emoji_glyph_cache.h"
 
+#include "host/cache_file.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
@@ -10,7 +12,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -565,34 +566,6 @@ void keepForFile(FT_Face face, const Key &key, const std::shared_ptr<const Pictu
     c.fresh.push_back({std::move(*font), key, picture});
 }
 
-bool makeParentFolders(const std::string &path)
-{
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-        const std::string folder = path.substr(0, slash);
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    return true;
-}
-
-bool writeWhole(const std::string &path, const std::vector<unsigned char> &bytes)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote <= 0)
-            break;
-        done += std::size_t(wrote);
-    }
-    const bool whole = ::close(fd) == 0 && done == bytes.size();
-    if (!whole)
-        ::unlink(path.c_str());
-    return whole;
-}
-
 FT_Error load(FT_Face face, FT_UInt glyph, FT_Int32 flags)
 {
     const LoadGlyph real = freetypeLoadGlyph();
@@ -764,16 +737,8 @@ bool saveEmojiPictureFile()
     for (const auto &[key, picture] : pictures)
         out.putBytes(picture->pixels.data(), picture->pixels.size());
 
-    // Written whole under a name of its own, then put in the file's place in
-    // one step: a run reading the file meanwhile keeps the one it opened, and
-    // of two runs saving at once the last one's file stays, whole.
-    const std::string partial = c.filePath + ".new-" + std::to_string(::getpid());
-    if (!makeParentFolders(c.filePath) || !writeWhole(partial, out.bytes))
+    if (!replaceCacheFile(c.filePath, out.bytes.data(), out.bytes.size()))
         return false;
-    if (::rename(partial.c_str(), c.filePath.c_str()) != 0) {
-        ::unlink(partial.c_str());
-        return false;
-    }
     c.fresh.clear();
     c.freshBytes = 0;
     return true;

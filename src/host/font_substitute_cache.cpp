@@ -1,14 +1,12 @@
 #include "host/font_substitute_cache.h"
 
+#include "host/cache_file.h"
+
 #include <fontconfig/fontconfig.h>
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -322,31 +320,6 @@ std::string nameOf(FcPattern *pattern)
     return out;
 }
 
-bool makeParentFolders(const std::string &path)
-{
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-        if (::mkdir(path.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    return true;
-}
-
-// A new file of the owner's only (never one already there).
-bool writeWhole(const std::string &path, const std::string &text)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-        if (wrote <= 0)
-            break;
-        done += std::size_t(wrote);
-    }
-    return ::close(fd) == 0 && done == text.size();
-}
-
 // A line of the file: a pattern's name, no longer than this.
 constexpr std::size_t kAskNameLimit = 4096;
 
@@ -448,13 +421,8 @@ bool saveFontEditAsks()
     std::string text;
     for (const std::string &name : asks)
         text += name + '\n';
-    const std::string fresh = c.path + ".new";
-    ::unlink(fresh.c_str());
-    if (!font_edits::makeParentFolders(c.path) || !font_edits::writeWhole(fresh, text)
-        || ::rename(fresh.c_str(), c.path.c_str()) != 0) {
-        ::unlink(fresh.c_str());
+    if (!replaceCacheFile(c.path, text.data(), text.size()))
         return false;
-    }
     c.fileAsks = std::move(asks);
     return true;
 }
