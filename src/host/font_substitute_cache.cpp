@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <fstream>
@@ -416,7 +417,11 @@ bool saveFontEditAsks()
         add(font_edits::nameOf(ask.pattern));
     for (const std::string &name : c.fileAsks)
         add(name);
-    if (asks == c.fileAsks)
+    // The same asks in another order (which engine a start makes first
+    // depends on its threads) are the file's already: the file is written
+    // only for an ask it does not hold, not at each start's end.
+    if (asks.size() == c.fileAsks.size()
+        && std::is_permutation(asks.begin(), asks.end(), c.fileAsks.begin(), c.fileAsks.end()))
         return false;
     std::string text;
     for (const std::string &name : asks)

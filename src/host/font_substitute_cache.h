@@ -43,8 +43,8 @@ void openFontEditAskFile(const std::string &path);
 // the edits. Nothing when fontconfig is not loaded or the cache is off.
 void editAskedPatternsAhead();
 // Writes this start's asks (then the file's others) to the file, replacing
-// it in one step. False when the list is the file's already or it could not
-// be written.
+// it in one step. False when the file holds these asks already, in whatever
+// order, or it could not be written.
 bool saveFontEditAsks();
 
 } // namespace nuvela::host

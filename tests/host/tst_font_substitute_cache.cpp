@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -252,6 +253,49 @@ private Q_SLOTS:
         QCOMPARE(fontEditCacheStats().misses, 0);
         // Asked again, the same asks leave the file as it is.
         QVERIFY(!saveFontEditAsks());
+        destroyAll(asks);
+    }
+
+    // A start that asks the file's patterns in another order (its engines
+    // are made on more than one thread) leaves the file as it is; one with
+    // an ask the file lacks writes it.
+    void theFileIsWrittenOnlyForANewAsk()
+    {
+        const std::vector<FcPattern *> asks = engineAsks(4);
+        if (asks.size() < 3)
+            QSKIP("no fonts installed");
+        QTemporaryDir dir;
+        const std::string path = QFile::encodeName(dir.path() + QStringLiteral("/font-edits")).toStdString();
+        const auto ask = [](const FcPattern *asked) {
+            FcPattern *pattern = FcPatternDuplicate(asked);
+            FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+            FcPatternDestroy(pattern);
+        };
+        const auto fileText = [&path] {
+            std::ifstream file(path);
+            return std::string(std::istreambuf_iterator<char>(file), {});
+        };
+        openFontEditAskFile(path);
+        for (auto it = asks.begin(); it != asks.end() - 1; ++it)
+            ask(*it);
+        QVERIFY(saveFontEditAsks());
+        const std::string written = fileText();
+
+        clearFontEditCache();
+        openFontEditAskFile(path);
+        editAskedPatternsAhead();
+        for (auto it = asks.rbegin() + 1; it != asks.rend(); ++it)
+            ask(*it);
+        QVERIFY(!saveFontEditAsks());
+        QCOMPARE(fileText(), written);
+
+        clearFontEditCache();
+        openFontEditAskFile(path);
+        editAskedPatternsAhead();
+        ask(asks.back());
+        ask(asks.front());
+        QVERIFY(saveFontEditAsks());
+        QVERIFY(fileText() != written);
         destroyAll(asks);
     }
 
