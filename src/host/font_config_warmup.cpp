@@ -65,14 +65,22 @@ void fillFontDatabaseAhead()
     std::future<void> preparedDone = prepared.get_future();
     warmup().thread = std::thread([configRead = std::move(warmup().thread), prepared = std::move(prepared)]() mutable {
         prepareFontMatchCacheOnThisThread();
+        // On the configuration read, beside the fill and the application's
+        // start: the edits the application's first font engines ask for.
+        // Their thread is made now, before the application file is loaded:
+        // a thread made while a library is being loaded waits for the
+        // loader, and the fill would wait behind it.
+        std::promise<void> configured;
+        if (warmup().edits.joinable())
+            warmup().edits.join();
+        warmup().edits = std::thread([configuredDone = configured.get_future()] {
+            configuredDone.wait();
+            editAskedPatternsAhead();
+        });
         prepared.set_value();
         if (configRead.joinable())
             configRead.join();
-        // On the configuration read, beside the fill and the application's
-        // start: the edits the application's first font engines ask for.
-        if (warmup().edits.joinable())
-            warmup().edits.join();
-        warmup().edits = std::thread(editAskedPatternsAhead);
+        configured.set_value();
         // Qt's font database is one for the process, filled once and behind
         // its own lock; the application's fonts are added to it as before.
         QFontDatabase::families();

@@ -2,12 +2,16 @@
 // program would have read itself, and Qt's font database is built on it,
 // also when a thread of its own fills it ahead.
 #include "host/font_config_warmup.h"
+#include "host/font_substitute_cache.h"
 #include "support/test_main.h"
 
 #include <fontconfig/fontconfig.h>
 
 #include <QFontDatabase>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <fstream>
 
 using namespace nuvela::host;
 
@@ -44,6 +48,41 @@ private Q_SLOTS:
         fillFontDatabaseAhead();
         waitForFontConfigWarmup();
         QCOMPARE(QFontDatabase::families(), families);
+    }
+
+    // The fill has the last start's asks edited ahead, on a thread of its
+    // own: the edits are kept once that has ended.
+    void theFillHasTheLastStartsAsksEditedAhead()
+    {
+        FcFontSet *installed = FcConfigGetFonts(nullptr, FcSetSystem);
+        if (!installed || installed->nfont == 0)
+            QSKIP("no fonts installed");
+        QTemporaryDir dir;
+        const std::string path = QFile::encodeName(dir.path() + QStringLiteral("/font-edits")).toStdString();
+        int written = 0;
+        {
+            std::ofstream file(path);
+            for (int i = 0; i < installed->nfont && written < 3; ++i) {
+                FcChar8 *fontFile = nullptr;
+                if (FcPatternGetString(installed->fonts[i], FC_FILE, 0, &fontFile) != FcResultMatch)
+                    continue;
+                FcPattern *ask = FcPatternCreate();
+                FcPatternAddString(ask, FC_FILE, fontFile);
+                FcPatternAddDouble(ask, FC_PIXEL_SIZE, 12.0 + written);
+                FcChar8 *name = FcNameUnparse(ask);
+                file << reinterpret_cast<const char *>(name) << '\n';
+                FcStrFree(name);
+                FcPatternDestroy(ask);
+                ++written;
+            }
+        }
+        clearFontEditCache();
+        openFontEditAskFile(path);
+        fillFontDatabaseAhead();
+        waitForFontEditsAhead();
+        QCOMPARE(fontEditCacheStats().entries, written);
+        QCOMPARE(fontEditCacheStats().misses, 0);
+        openFontEditAskFile({});
     }
 
     void readAheadIsTheConfigurationOfTheDesktop()
