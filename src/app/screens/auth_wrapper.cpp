@@ -31,6 +31,7 @@
 #include "widgets/shell/app_update_dialog.h"
 #include "widgets/shell/rating_dialog.h"
 
+#include <QEvent>
 #include <QLoggingCategory>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -338,10 +339,14 @@ void AuthWrapper::show(const Decision &decision)
     if (m_shown == decision && m_page)
         return;
     QWidget *old = m_page;
+    const bool oldWaits = m_view == View::startupWaiting || m_view == View::checkWaiting;
+    const bool oldPainted = m_pagePainted;
     m_shown = decision;
     m_view = decision.view;
     m_homeType = decision.view == View::home ? decision.home : std::nullopt;
     m_page = createPage(decision);
+    m_pagePainted = false;
+    m_page->installEventFilter(this);
     layout()->addWidget(m_page);
     m_page->show();
     // The network watch waits for the first data of the page a restored
@@ -352,13 +357,90 @@ void AuthWrapper::show(const Decision &decision)
                 scope->endNetworkFollowWait();
         });
     }
+    // The waiting screen the window shows stays over a home until the home
+    // has its first data (none is, before the window's first frame).
+    QWidget *onScreen = m_cover ? m_cover.data() : oldPainted ? (oldWaits ? old : nullptr) : m_lastOnScreen.data();
+    if (coverNewHome(onScreen)) {
+        if (onScreen == old)
+            old = nullptr;
+    } else {
+        uncover();
+    }
     // The old page may be the caller still on the stack: it goes once it returns.
     if (old) {
         old->hide();
         layout()->removeWidget(old);
-        old->deleteLater();
+        if (oldPainted && oldWaits)
+            m_lastOnScreen = old;
+        else
+            old->deleteLater();
     }
     qCDebug(lcRouter) << "showing" << decision.view;
+}
+
+bool AuthWrapper::coverNewHome(QWidget *onScreen)
+{
+    if (!onScreen || m_view != View::home)
+        return false;
+    HomeReadyMark *mark = m_page->findChild<HomeReadyMark *>();
+    if (!mark || mark->isReady())
+        return false;
+    if (onScreen != m_cover) {
+        layout()->removeWidget(onScreen);
+        if (onScreen == m_lastOnScreen)
+            m_lastOnScreen = nullptr;
+        m_cover = onScreen;
+        m_cover->show();
+        if (!m_coverTimer) {
+            m_coverTimer = Clock::instance().createTimer(this);
+            connect(m_coverTimer, &ClockTimer::timeout, this, &AuthWrapper::uncover);
+        }
+        m_coverTimer->start(std::chrono::milliseconds(kHomeCoverMs), false);
+    }
+    // Opaque and above the home, it keeps the home from being painted.
+    m_cover->setGeometry(rect());
+    m_cover->raise();
+    connect(
+        mark, &HomeReadyMark::ready, this,
+        [this, home = QPointer<QWidget>(m_page)] {
+            if (home && home == m_page)
+                uncover();
+        },
+        Qt::SingleShotConnection);
+    return true;
+}
+
+void AuthWrapper::uncover()
+{
+    if (m_coverTimer)
+        m_coverTimer->stop();
+    QWidget *cover = m_cover;
+    m_cover = nullptr;
+    if (!cover)
+        return;
+    cover->hide();
+    cover->deleteLater();
+}
+
+bool AuthWrapper::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && watched == m_page && !m_pagePainted) {
+        m_pagePainted = true;
+        watched->removeEventFilter(this);
+        // The window shows this page now.
+        if (m_lastOnScreen) {
+            m_lastOnScreen->deleteLater();
+            m_lastOnScreen = nullptr;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AuthWrapper::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_cover)
+        m_cover->setGeometry(rect());
 }
 
 QWidget *AuthWrapper::createPage(const Decision &decision)

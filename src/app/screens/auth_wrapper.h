@@ -11,6 +11,12 @@
 // home is due, the same home widget stays (its state survives every
 // notification of the session holder).
 //
+// A home that waits for its first answers is put in place under the
+// waiting screen on show, which stays over it until the home's first data
+// are in (HomeReadyMark) or kHomeCoverMs have passed: a home whose answers
+// come in time is painted once, with them; a slow one is uncovered in its
+// loading look and fills as its answers come, as without the cover.
+//
 // It also starts, once, the update check (6 s) and the rating prompt
 // (25 s), opens the pending invitations when an invitation link was stored
 // before sign-in, and installs the notification payload handler.
@@ -38,6 +44,7 @@ class AuthWrapper : public QWidget {
 public:
     static constexpr qint64 kUpdateCheckDelayMs = 6'000;
     static constexpr qint64 kRatingDelayMs = 25'000;
+    static constexpr qint64 kHomeCoverMs = 300;
     static inline const QString kWizardDismissedPrefix = QStringLiteral("nuvela_owner_wizard_dismissed_");
     static inline const QString kPendingInvitationKey = QStringLiteral("pending_invitation_deep_link");
 
@@ -96,9 +103,15 @@ public:
     // The home on show, or none.
     std::optional<UserType> homeType() const { return m_homeType; }
     const Flags &flags() const { return m_flags; }
+    // The waiting screen kept over the home on its way, or none.
+    QWidget *coverPage() const { return m_cover; }
 
     // Decides again what to show; runs at every notification of AuthProvider.
     void rebuild();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     struct Decision {
@@ -115,6 +128,11 @@ private:
     Decision decide(const Inputs &in);
     void show(const Decision &decision);
     QWidget *createPage(const Decision &decision);
+    // Keeps `onScreen` (the waiting screen the window shows) over the new
+    // page while the page is a home that waits for its first data; says
+    // whether it does.
+    bool coverNewHome(QWidget *onScreen);
+    void uncover();
     void clearSignOutFlags();
     void startStartupTimers();
     // Runs `work` after the current frame, while the router exists.
@@ -158,6 +176,13 @@ private:
     std::optional<UserType> m_homeType;
     std::optional<Decision> m_shown;
     QPointer<QWidget> m_page;
+    // The page on show has been painted.
+    bool m_pagePainted = false;
+    // A waiting screen that was painted, then replaced by a page not painted
+    // yet: what the window still shows, kept hidden until that page is painted.
+    QPointer<QWidget> m_lastOnScreen;
+    QPointer<QWidget> m_cover;
+    ClockTimer *m_coverTimer = nullptr;
     ClockTimer *m_updateTimer = nullptr;
     ClockTimer *m_ratingTimer = nullptr;
     bool m_inRebuild = false;

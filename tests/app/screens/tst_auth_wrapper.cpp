@@ -52,6 +52,20 @@ QJsonObject oneConnection()
     return {{u"connections"_s, QJsonArray{QJsonObject{{u"id"_s, 1}, {u"provider"_s, u"google_drive"_s}}}}};
 }
 
+// Each paint of the widget named `name`, and whether its home's first
+// data were in then.
+struct PaintLog : QObject {
+    QString name;
+    QList<bool> paints;
+    explicit PaintLog(QString watched) : name(std::move(watched)) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->objectName() == name)
+            paints.append(watched->property("nuvelaBenchReady").toBool());
+        return false;
+    }
+};
+
 } // namespace
 
 class TstAuthWrapper : public QObject {
@@ -455,6 +469,69 @@ private Q_SLOTS:
             QCOMPARE(fx->server.countFor(u"/children"_s), 1);
             QCOMPARE(scope->children()->children().size(), 1);
         }
+    }
+
+    // A restored session opens on its home. The start screen stays over the
+    // home until the home's first answers are in, so that the home's first
+    // paint shows them; with an answer held, the home is uncovered once the
+    // bound has passed, in its loading look, and fills when the answer comes.
+    void homeIsFirstPaintedWithItsAnswersOrOnceTheBoundHasPassed_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("answers in") << false;
+        QTest::newRow("dashboard held") << true;
+    }
+    void homeIsFirstPaintedWithItsAnswersOrOnceTheBoundHasPassed()
+    {
+        QFETCH(bool, held);
+        // The home reads with the scope's session: one the backend accepted.
+        scope.reset();
+        fx->storeSession(u"owner"_s, u"t-old"_s, u"r-old"_s, u"7"_s);
+        fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"id"_s, 7}}));
+        AppScope::Options options;
+        options.followNetwork = false;
+        options.loadSettings = false;
+        scope = std::make_unique<AppScope>(std::move(options));
+        QTRY_VERIFY(!scope->auth()->isLoading());
+        fx->prefs.setValue(kWizardKey7, true);
+        fx->server.enqueueFor(u"/cloud/connections"_s, CannedReply::json(200, oneConnection()));
+        // Answered in real time, once the test has moved the clock on.
+        if (held)
+            fx->server.enqueueFor(u"/owner/dashboard"_s, CannedReply::json(200, QJsonObject{}).delayed(1500));
+        PaintLog log(u"OwnerHomeScreen"_s);
+        start();
+        QVERIFY(QTest::qWaitForWindowExposed(window->root.get()));
+        QTest::qWait(50);
+        // Signed in with the scope's session: the router's reads are the home's.
+        in.isLoading = false;
+        in.isAuthenticated = true;
+        in.userType = in.primaryUserType = UserType::owner;
+        in.token = u"t-old"_s;
+        in.daycareId = 7;
+        in.isManager = true;
+        router->rebuild();
+        QVERIFY(waitHome(u"OwnerHomeScreen"_s));
+        QWidget *home = router->currentPage();
+        QVERIFY(home->isVisible());
+        if (held) {
+            QTRY_COMPARE(fx->server.countFor(u"/owner/dashboard"_s), 1);
+            QTest::qWait(100);
+            QVERIFY(!home->property("nuvelaBenchReady").toBool());
+            QVERIFY(log.paints.isEmpty());
+            QVERIFY(router->coverPage() && router->coverPage()->isVisible());
+            fx->clock.advance(AuthWrapper::kHomeCoverMs - 1);
+            QCoreApplication::processEvents();
+            QVERIFY(router->coverPage());
+            fx->clock.advance(1);
+            QVERIFY(!router->coverPage());
+            QTRY_VERIFY(!log.paints.isEmpty());
+            QCOMPARE(log.paints.first(), false);
+        }
+        QTRY_VERIFY(home->property("nuvelaBenchReady").toBool());
+        QTRY_VERIFY(!log.paints.isEmpty() && log.paints.last());
+        QVERIFY(!router->coverPage());
+        if (!held)
+            QCOMPARE(log.paints.first(), true);
     }
 
     void homeSurvivesNotificationsAndFollowsThePrimaryIdentity()
