@@ -9,6 +9,7 @@
 #include "providers/session_view.h"
 #include "screens/app_wrapper.h"
 #include "screens/attendance_route_pages.h"
+#include "screens/auth/login_screen.h"
 #include "screens/common/assistant/ai_assistant_screen.h"
 #include "screens/deep_link_navigation.h"
 #include "screens/link_pages.h"
@@ -512,6 +513,9 @@ bool runNuvelaApp(const host::HostContext &context)
     NuvelaApp::Options options;
     options.initialLanguageCode = language.isEmpty() ? u"he"_s : language;
     auto *root = new NuvelaApp(std::move(options), context.contentArea);
+    // The sign-in screen is the first screen without a session; the theme's
+    // text scale is set now.
+    prepareFontEnginesAhead(LoginScreen::firstStepFaces());
     auto *layout = new QVBoxLayout(context.contentArea);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(root);

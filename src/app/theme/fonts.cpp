@@ -55,6 +55,28 @@ void prepareFontFallbacksAhead()
     });
 }
 
+void prepareFontEnginesAhead(const QList<FontFace> &faces)
+{
+    if (faces.isEmpty() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+        || registerBundledFonts().isEmpty())
+        return;
+    QThreadPool::globalInstance()->start([families = appFontFamilies(), faces] {
+        for (const FontFace &face : faces) {
+            QFont font;
+            font.setFamilies(families);
+            font.setPixelSize(face.pixelSize);
+            font.setWeight(QFont::Weight(face.weight));
+            // The engine is made for the font's metrics, the next family's for
+            // a letter the first lacks; neither shapes text, which would
+            // copy each face's layout tables for this thread.
+            const QFontMetrics metrics(font);
+            static_cast<void>(metrics.height());
+            if (face.withLatin)
+                static_cast<void>(metrics.horizontalAdvance(QChar(u'A')));
+        }
+    });
+}
+
 namespace {
 
 // The face Qt picks for `weight` among `faces`: the nearest, or none on a tie.

@@ -25,6 +25,22 @@ QStringList appFontFamilies();
 // itself, so the two do not wait on each other's lock.
 void prepareFontFallbacksAhead();
 
+// A text's font as a screen asks for it: its pixel size and weight, and
+// whether Latin letters stand beside its Hebrew (drawn by the next family).
+struct FontFace {
+    int pixelSize = 14;
+    int weight = 400;
+    bool withLatin = false;
+};
+
+// Once the bundled fonts are registered: makes, on a pooled thread and in
+// the order given, the program's font engines for each face. Qt keeps
+// engines per thread, so the GUI thread still makes its own, but the
+// fontconfig answers each engine is made from (the program keeps those for
+// every thread) are then ready for it. Give the faces the first screen
+// measures, in the order it measures them.
+void prepareFontEnginesAhead(const QList<FontFace> &faces);
+
 // The weight text of `weight` is drawn in. The program's families have few
 // faces (the bundled Hebrew one a regular and a bold), and Qt draws a weight
 // between two faces with the nearer one. A weight that every family draws

@@ -1,5 +1,6 @@
 #include "services/shell/connectivity_service.h"
 #include "support/test_main.h"
+#include "theme/theme.h"
 #include "widgets/base/custom_button.h"
 #include "widgets/base/deferred_rebuild.h"
 #include "widgets/base/labels/elided_label.h"
@@ -305,6 +306,36 @@ private Q_SLOTS:
         QCOMPARE(outlined.captionColor(), pink);
         outlined.click();
         QCOMPARE(clicked.count(), 1);
+    }
+
+    // A button brought to a look by way of others wears the sheet of one
+    // made in that look: a sheet is set again only when the look changes,
+    // never left behind when it does.
+    void customButtonSheetFollowsItsLook()
+    {
+        const QColor pink(0xFFE8A8A8);
+        CustomButton direct(u"שמירה"_s);
+        direct.setOutlined(true);
+        direct.setColor(pink);
+        const QString outlinedPink = direct.styleSheet();
+        direct.setDisabledFlag(true);
+        const QString outlinedPinkDisabled = direct.styleSheet();
+        QVERIFY(outlinedPinkDisabled != outlinedPink);
+        const QString filledMain = CustomButton(u"שמירה"_s).styleSheet();
+
+        CustomButton button(u"שמירה"_s);
+        button.setColor(pink);
+        button.setOutlined(true);
+        button.setLoading(true);
+        button.setLoading(false);
+        QCOMPARE(button.styleSheet(), outlinedPink);
+        button.setDisabledFlag(true);
+        QCOMPARE(button.styleSheet(), outlinedPinkDisabled);
+        button.setDisabledFlag(false);
+        QCOMPARE(button.styleSheet(), outlinedPink);
+        button.setOutlined(false);
+        button.setColor(QColor(AppTheme::kMain));
+        QCOMPARE(button.styleSheet(), filledMain);
     }
 
     // A card without a title begins with its text; actions that fit stand

@@ -17,6 +17,7 @@
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/navigator.h"
 
+#include <QFont>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -243,6 +244,23 @@ QStringList LoginScreen::resendOrder(const QStringList &available)
     if (order.isEmpty())
         order << u"email"_s;
     return order;
+}
+
+QList<FontFace> LoginScreen::firstStepFaces()
+{
+    const auto px = [](int size) { return AppTheme::scaledPx(size); };
+    // The phone field's text layout starts in the application's font; the
+    // buttons take the application sheet's size and weight (600), the
+    // chosen role 700; the other weights come through the theme's sheets.
+    return {{px(14), QFont::Normal, false},
+            {px(18), QFont::Normal, true},
+            {px(26), appFontWeight(QFont::Bold), false},
+            {px(15), QFont::Normal, false},
+            {px(16), QFont::DemiBold, true},
+            {px(16), appFontWeight(QFont::Bold), true},
+            {px(14), appFontWeight(QFont::DemiBold), false},
+            {px(13), QFont::Normal, true},
+            {px(12), appFontWeight(QFont::Medium), false}};
 }
 
 LoginScreen::LoginScreen(AuthProvider *auth, QWidget *parent) : QWidget(parent), m_auth(auth)

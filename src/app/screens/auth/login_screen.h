@@ -10,6 +10,8 @@
 // field, and tapping a role in the selector goes back to that role's phone
 // entry.
 
+#include "theme/fonts.h"
+
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QPointer>
@@ -60,6 +62,9 @@ public:
     // recovery can release (locked, too many tries); a connection failure or
     // a wrong code is not.
     static bool offersRecovery(const std::exception_ptr &failure);
+    // The fonts of the first step's texts, in the order its first layout
+    // measures them (at the current text scale).
+    static QList<FontFace> firstStepFaces();
     // The secure-storage key (and the older preference key) of the
     // activation code a tablet last connected with.
     static const QString kTabletDeviceKey;

@@ -98,19 +98,18 @@ void CustomButton::refresh()
     setText(m_loading ? QString() : m_text);
     m_ring->setVisible(m_loading);
     m_ring->setColor(spinnerColor());
-    if (m_outlined) {
-        AppTheme::setStyle(
-            this,
-            u"QPushButton { text-align: center; background: transparent; color: %1; border: 1px solid %2;"
-            u" border-radius: 12px; font-weight: 500; }"
-            u" QPushButton:disabled { color: %1; border: 1px solid %2; }"_s.arg(captionColor().name(QColor::HexArgb),
-                                                                                borderColor().name(QColor::HexArgb)));
-    } else {
-        AppTheme::setStyle(
-            this,
-            u"QPushButton { text-align: center; background: %1; color: white; border: none; border-radius: 12px; }"
-            u" QPushButton:disabled { background: %2; color: white; }"_s.arg(
-                m_color.name(), faded(m_color, 0.6f).name(QColor::HexArgb)));
+    const QString sheet = m_outlined
+        ? u"QPushButton { text-align: center; background: transparent; color: %1; border: 1px solid %2;"
+          u" border-radius: 12px; font-weight: 500; }"
+          u" QPushButton:disabled { color: %1; border: 1px solid %2; }"_s.arg(captionColor().name(QColor::HexArgb),
+                                                                              borderColor().name(QColor::HexArgb))
+        : u"QPushButton { text-align: center; background: %1; color: white; border: none; border-radius: 12px; }"
+          u" QPushButton:disabled { background: %2; color: white; }"_s.arg(m_color.name(),
+                                                                           faded(m_color, 0.6f).name(QColor::HexArgb));
+    // A new sheet restyles the button: only a change of look sets one.
+    if (sheet != m_sheet) {
+        m_sheet = sheet;
+        AppTheme::setStyle(this, sheet);
     }
 }
 

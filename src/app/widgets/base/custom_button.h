@@ -44,6 +44,8 @@ private:
     ProgressRing *m_ring = nullptr;
     QString m_text;
     QColor m_color;
+    // The style sheet template last set.
+    QString m_sheet;
     bool m_loading = false;
     bool m_outlined = false;
     bool m_disabled = false;
