@@ -7,8 +7,9 @@
 // file, another scheme, a style sheet) is read or requested: a picture in
 // the working folder (`p.png`) is never opened, whatever address names it.
 // The editor's saved form, the HTML inside the body, holds no body element
-// of its own; for one input in sixteen (the same ones each time) it reads
-// back the same way as well.
+// of its own: written out for every text that could make one; for one input
+// in sixteen (the same ones each time) it is written out and reads back the
+// same way as well.
 //
 // A layout asks for resources only where it sizes an object in a line: a
 // picture, through the engine's picture handler. Each run asks that
@@ -214,6 +215,30 @@ void readAndSize(QTextDocument &document, QTextDocument &whole, bool sampled, co
                 resource.second);
 }
 
+// Whether the saved form of this text can hold a body element inside its
+// own. The engine writes its own tags (none of them one, but for the body's
+// own) and the document's texts (its words, its title, addresses, names of
+// fonts and pictures) escaped; a body element inside would need the word
+// from the text: its letters in this order, in any case (the reading drops
+// tags and comments between them and joins what stands around them), or
+// characters written by number (an entity, a style sheet's escape). A
+// saved form of any other text is cut at its body element's own tags and
+// holds none. Writing it out is a seventh of a run, and most texts name
+// none of these. Out of the coverage that guides the fuzzer: its letters
+// are no part of what the target checks.
+__attribute__((no_sanitize("coverage"), noinline)) bool maySpellBody(const QByteArray &bytes)
+{
+    static constexpr char kWord[] = "body";
+    std::size_t next = 0;
+    for (const char c : bytes) {
+        if (c == '&' || c == '\\')
+            return true;
+        if (next < 4 && (c | 0x20) == kWord[next])
+            ++next;
+    }
+    return next == 4;
+}
+
 // Whether this saved form was read back before in this process: what its
 // reading checks depends on the text alone, and many inputs save to the
 // same few forms. Known by two independent hashes; the table is made once.
@@ -305,6 +330,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     emptied.laidOut = sampled;
     readAndSize(*document, *whole, sampled, html);
 
+    if (!sampled && !maySpellBody(bytes))
+        return 0;
     const QString body = safe_html::bodyOf(document->toHtml());
     require(!body.contains(u"<body"_s), "the saved form holds a body element of its own", body);
     // What the editor saves is read again by the view: for the sampled
