@@ -381,7 +381,8 @@ private Q_SLOTS:
     // text that is not valid UTF-16, lone halves of a surrogate pair (whose
     // tags then stay text). Each field as the header and paragraph fields
     // are: an id of its kind and number, its order, full width, optional;
-    // then the child's name and a signature.
+    // then the child's name and a signature. A heading one character too
+    // long for a field is two header fields, one at the bound is one.
     void suggestionAnswersTextsAsTheyStand()
     {
         const auto text = [](std::initializer_list<char16_t> units) {
@@ -408,6 +409,11 @@ private Q_SLOTS:
              {{u"a &amp; b \"c\" >"_s, u"<h2>a &amp;amp; b &quot;c&quot; &gt;</h2>"_s},
               {QString(), u"<h2></h2>"_s},
               {{}, u"<p>d &gt; e</p>"_s}}},
+            {u"<h1>"_s + QString(1992, u'x') + u"</h1><h3>"_s + QString(1991, u'y') + u"</h3>tail"_s,
+             {{QString(1991, u'x'), u"<h2>"_s + QString(1991, u'x') + u"</h2>"_s},
+              {u"x"_s, u"<h2>x</h2>"_s},
+              {QString(1991, u'y'), u"<h2>"_s + QString(1991, u'y') + u"</h2>"_s},
+              {{}, u"<p>tail</p>"_s}}},
         };
         QStringList texts;
         for (const Case &c : cases)
