@@ -180,18 +180,20 @@ QString withoutTags(QStringView text)
     return out;
 }
 
-// A header or paragraph field with its id and order, its texts empty.
-QJsonObject suggestedTextField(const QString &type, const QString &label, const QString &id, int order)
+// A header or paragraph field with its id and order.
+QJsonObject suggestedTextField(const QString &type, const QString &label, const QString &id, int order,
+                               const QString &html)
 {
-    return {{u"id"_s, id},           {u"type"_s, type},   {u"label"_s, label},   {u"required"_s, false},
-            {u"width"_s, u"full"_s}, {u"order"_s, order}, {u"html"_s, QString()}};
+    return {{u"id"_s, id},           {u"type"_s, type},   {u"label"_s, label}, {u"required"_s, false},
+            {u"width"_s, u"full"_s}, {u"order"_s, order}, {u"html"_s, html}};
 }
 
 // The suggestion's header and paragraph fields of each number, made once
 // with all but their own texts: the members every field of a kind shares,
-// its id and, for a header, its order (a header's number). A field is one
-// of them with only its own texts set: each member set makes values of
-// its own, and each field's id would be a text made again.
+// its id and, for a header, its order (a header's number) and the texts
+// of an empty heading. A field is one of them with only its own texts set
+// (an empty heading's is one as it stands): each member set makes values
+// of its own, and each field's id would be a text made again.
 struct NumberedTextFields {
     std::vector<QJsonObject> headers; // by number, from 1
     std::vector<QJsonObject> paragraphs; // by number, from 1; their order set for each
@@ -199,11 +201,11 @@ struct NumberedTextFields {
 
 QJsonObject headerField(int number)
 {
-    return suggestedTextField(u"header"_s, QString(), u"f_header_%1"_s.arg(number), number);
+    return suggestedTextField(u"header"_s, QString(), u"f_header_%1"_s.arg(number), number, u"<h2></h2>"_s);
 }
 QJsonObject paragraphField(int number)
 {
-    return suggestedTextField(u"paragraph"_s, u"נוסח"_s, u"f_paragraph_%1"_s.arg(number), 0);
+    return suggestedTextField(u"paragraph"_s, u"נוסח"_s, u"f_paragraph_%1"_s.arg(number), 0, QString());
 }
 
 const NumberedTextFields &numberedTextFields()
@@ -620,8 +622,10 @@ QJsonArray suggestedFields(const QString &html)
     const NumberedTextFields &numberedFields = numberedTextFields();
     const auto appendHeader = [&](const QString &text) {
         QJsonObject field = numbered(numberedFields.headers, ++order, headerField);
-        field[u"label"] = text;
-        field[u"html"] = QString(u"<h2>"_s + escaped(text) + u"</h2>"_s);
+        if (!text.isEmpty()) {
+            field[u"label"] = text;
+            field[u"html"] = QString(u"<h2>"_s + escaped(text) + u"</h2>"_s);
+        }
         fields.append(field);
     };
     for (std::size_t i = 0; i < kept; ++i) {
