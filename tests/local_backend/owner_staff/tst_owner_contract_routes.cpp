@@ -351,6 +351,11 @@ private Q_SLOTS:
              {u"h  <h2></h2>"_s, u"h a > b <h2>a &gt; b</h2>"_s, u"p <p>rest</p>"_s}},
             {u"<h1>no end<script src=x>alert(1)</SCRIPT> tail"_s, {u"p <p>no end tail</p>"_s}},
             {u"<h2>one\ntwo</h2>"_s, {u"p <p>one two</p>"_s}}, // a heading ends on its own line
+            // A heading whose line ends first is text, and the next on the line is one.
+            {u"<h1>a\n</h1><h2>b</h2>"_s, {u"h b <h2>b</h2>"_s, u"p <p>a</p>"_s}},
+            // Only h1 to h3, closed by any of them exactly; a tag ends at its first `>`.
+            {u"<h4>x</h4><h2 id=1>y</h3><h1>z</h1 >w"_s, {u"h y <h2>y</h2>"_s, u"p <p>xzw</p>"_s}},
+            {u"<h1 title=\"</h1>\">t</h1><h3>a<h2>b</h2>"_s, {u"h \">t <h2>&quot;&gt;t</h2>"_s, u"h ab <h2>ab</h2>"_s}},
         };
         QStringList texts;
         for (const auto &[html, fields] : cases)

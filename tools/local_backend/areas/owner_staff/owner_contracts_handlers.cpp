@@ -180,6 +180,49 @@ QString withoutTags(QStringView text)
     return out;
 }
 
+// Whether the text has a heading's tag name at `at`: h1, h2 or h3, of
+// either case.
+bool headingNameAt(QStringView text, qsizetype at)
+{
+    return at + 1 < text.size() && (text[at] == u'h' || text[at] == u'H') && text[at + 1] >= u'1'
+        && text[at + 1] <= u'3';
+}
+
+// The next heading of the text from `from`, as the pattern
+// <h[1-3][^>]*>(.*?)</h[1-3]> of either case finds it: an h1 to h3 tag up
+// to the first `>` after it, and its text up to the first closing h1 to h3
+// tag after that on the same line (a heading whose line ends first is
+// none, and the search goes on from the next `<`). Its start and end, and
+// its text's start and end; none: a start of -1.
+struct HeadingAt {
+    qsizetype start = -1;
+    qsizetype end = -1;
+    qsizetype textStart = -1;
+    qsizetype textEnd = -1;
+};
+HeadingAt nextHeading(QStringView text, qsizetype from)
+{
+    while (true) {
+        const qsizetype open = text.indexOf(u'<', from);
+        if (open < 0)
+            return {};
+        from = open + 1;
+        if (!headingNameAt(text, open + 1))
+            continue;
+        const qsizetype tagEnd = text.indexOf(u'>', open + 3);
+        if (tagEnd < 0)
+            return {}; // no tag ends after this one
+        qsizetype lineEnd = text.indexOf(u'\n', tagEnd + 1);
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        for (qsizetype close = text.indexOf(u"</", tagEnd + 1); close >= 0 && close < lineEnd;
+             close = text.indexOf(u"</", close + 1)) {
+            if (headingNameAt(text, close + 2) && close + 4 < text.size() && text[close + 4] == u'>')
+                return {open, close + 5, tagEnd + 1, close};
+        }
+    }
+}
+
 // A header or paragraph field with its id and order.
 QJsonObject suggestedTextField(const QString &type, const QString &label, const QString &id, int order,
                                const QString &html)
@@ -547,11 +590,10 @@ QJsonArray suggestedFields(const QString &html)
                                                 | QRegularExpression::DotMatchesEverythingOption);
     QString clean = html;
     clean.remove(kScript);
-    // The patterns match nothing in a text that is not valid UTF-16 (a lone
-    // half of a surrogate pair), so its tags then stay as well.
+    // A text that is not valid UTF-16 (a lone half of a surrogate pair)
+    // keeps its headings and tags as text, as the patterns the suggestion
+    // was first made with read it (they match nothing in one).
     const bool tagsRemoved = QStringView(clean).isValidUtf16();
-    static const QRegularExpression kHeading(u"<h[1-3][^>]*>(.*?)</h[1-3]>"_s,
-                                             QRegularExpression::CaseInsensitiveOption);
     // Each heading where it stands, with its text in the pieces of its
     // header fields: none when the text is its one piece (a heading that
     // fits a header field whole, or an empty one, a header field still).
@@ -564,10 +606,12 @@ QJsonArray suggestedFields(const QString &html)
     };
     const qsizetype kHeaderTags = u"<h2></h2>"_s.size();
     std::vector<Heading> headings;
-    QRegularExpressionMatchIterator it = kHeading.globalMatch(clean);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        Heading heading{match.capturedStart(0), match.capturedEnd(0), withoutTags(match.capturedView(1)).trimmed(), {}};
+    for (HeadingAt at = tagsRemoved ? nextHeading(clean, 0) : HeadingAt(); at.start >= 0;
+         at = nextHeading(clean, at.end)) {
+        Heading heading{at.start,
+                        at.end,
+                        withoutTags(QStringView(clean).mid(at.textStart, at.textEnd - at.textStart)).trimmed(),
+                        {}};
         if (!fitsWhole(heading.text, kHeaderTags))
             heading.pieces = storablePieces(heading.text, kHeaderTags);
         headings.push_back(std::move(heading));
