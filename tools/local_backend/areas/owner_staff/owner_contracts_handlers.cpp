@@ -651,8 +651,9 @@ QJsonArray suggestedFields(const QString &html)
     if (headerFields(kept) + paragraphs.size() > kTextFields) {
         const qsizetype room = kTextFields - paragraphsWith(0).size();
         kept = 0;
-        while (kept < headings.size() && headerFields(kept + 1) <= room)
-            ++kept;
+        // The header fields so far counted on, not again for each heading.
+        for (qsizetype counted = 0; kept < headings.size() && counted + headings[kept].fields() <= room;)
+            counted += headings[kept++].fields();
         paragraphs = paragraphsWith(kept);
         while (kept > 0 && headerFields(kept) + paragraphs.size() > kTextFields)
             paragraphs = paragraphsWith(--kept);
