@@ -327,10 +327,12 @@ void readLegacyHtml(const QString &html, bool compared)
                 "a suggested field carries a script", [&]() -> QString { return fuzz::jsonText(field); });
     }
     if (compared) {
-        const QByteArray plainText = QJsonDocument(plain::plainSuggestion(html)).toJson(QJsonDocument::Compact);
-        require(QJsonDocument(fields).toJson(QJsonDocument::Compact) == plainText,
-                "the suggestion differs from the plain reading",
-                [&]() -> QString { return fuzz::jsonText(fields) + u" against "_s + QString::fromUtf8(plainText); });
+        // Equal arrays are written as the same text (an object's members
+        // in the order of their names, a whole number as one): the texts
+        // are made only to tell how they differ.
+        const QJsonArray plainFields = plain::plainSuggestion(html);
+        require(fields == plainFields, "the suggestion differs from the plain reading",
+                [&]() -> QString { return fuzz::jsonText(fields) + u" against "_s + fuzz::jsonText(plainFields); });
     }
     try {
         require(backend::owner_contracts::schemaFields({{u"fields_json"_s, fields}}).size() == fields.size(),

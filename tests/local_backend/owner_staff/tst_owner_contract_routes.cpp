@@ -351,6 +351,11 @@ private Q_SLOTS:
              {u"h  <h2></h2>"_s, u"h a > b <h2>a &gt; b</h2>"_s, u"p <p>rest</p>"_s}},
             {u"<h1>no end<script src=x>alert(1)</SCRIPT> tail"_s, {u"p <p>no end tail</p>"_s}},
             {u"<h2>one\ntwo</h2>"_s, {u"p <p>one two</p>"_s}}, // a heading ends on its own line
+            // A heading whose line ends first is text, and the next on the line is one.
+            {u"<h1>a\n</h1><h2>b</h2>"_s, {u"h b <h2>b</h2>"_s, u"p <p>a</p>"_s}},
+            // Only h1 to h3, closed by any of them exactly; a tag ends at its first `>`.
+            {u"<h4>x</h4><h2 id=1>y</h3><h1>z</h1 >w"_s, {u"h y <h2>y</h2>"_s, u"p <p>xzw</p>"_s}},
+            {u"<h1 title=\"</h1>\">t</h1><h3>a<h2>b</h2>"_s, {u"h \">t <h2>&quot;&gt;t</h2>"_s, u"h ab <h2>ab</h2>"_s}},
         };
         QStringList texts;
         for (const auto &[html, fields] : cases)
@@ -381,7 +386,8 @@ private Q_SLOTS:
     // text that is not valid UTF-16, lone halves of a surrogate pair (whose
     // tags then stay text). Each field as the header and paragraph fields
     // are: an id of its kind and number, its order, full width, optional;
-    // then the child's name and a signature.
+    // then the child's name and a signature. A heading one character too
+    // long for a field is two header fields, one at the bound is one.
     void suggestionAnswersTextsAsTheyStand()
     {
         const auto text = [](std::initializer_list<char16_t> units) {
@@ -408,6 +414,11 @@ private Q_SLOTS:
              {{u"a &amp; b \"c\" >"_s, u"<h2>a &amp;amp; b &quot;c&quot; &gt;</h2>"_s},
               {QString(), u"<h2></h2>"_s},
               {{}, u"<p>d &gt; e</p>"_s}}},
+            {u"<h1>"_s + QString(1992, u'x') + u"</h1><h3>"_s + QString(1991, u'y') + u"</h3>tail"_s,
+             {{QString(1991, u'x'), u"<h2>"_s + QString(1991, u'x') + u"</h2>"_s},
+              {u"x"_s, u"<h2>x</h2>"_s},
+              {QString(1991, u'y'), u"<h2>"_s + QString(1991, u'y') + u"</h2>"_s},
+              {{}, u"<p>tail</p>"_s}}},
         };
         QStringList texts;
         for (const Case &c : cases)

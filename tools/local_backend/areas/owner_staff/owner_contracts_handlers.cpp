@@ -51,6 +51,14 @@ QString escaped(const QString &text)
     return escapedLength(text) == text.size() ? text : text.toHtmlEscaped();
 }
 
+// Whether the text escaped and wrapped in tags of `tagLength` characters
+// fits a stored text as a whole (its one piece, trimmed, if it has any).
+bool fitsWhole(QStringView text, qsizetype tagLength)
+{
+    const qsizetype room = kMaxStoredText - tagLength;
+    return text.size() * 6 <= room || escapedLength(text) <= room;
+}
+
 // The text in pieces, in order, each of which escaped and wrapped in tags
 // of `tagLength` characters fits a stored text, so that a suggested field
 // is saved as it stands; a long text is cut at the last space that keeps
@@ -60,7 +68,7 @@ QStringList storablePieces(const QString &text, qsizetype tagLength)
     const qsizetype room = kMaxStoredText - tagLength;
     QStringList pieces;
     // A text that fits as a whole is one piece, with no need to walk it.
-    if (text.size() * 6 <= room || escapedLength(text) <= room) {
+    if (fitsWhole(text, tagLength)) {
         QString whole = text.trimmed();
         if (!whole.isEmpty())
             pieces.append(std::move(whole));
@@ -172,26 +180,94 @@ QString withoutTags(QStringView text)
     return out;
 }
 
-// A header or paragraph field: one of its kind (textFieldOfKind(), made
-// once) with its own members set, so that the members every field of the
-// kind shares are not made again for each (a paragraph's label among
-// them: each member set makes a value of its own).
-QJsonObject textFieldOfKind(const QString &type, const QString &label = {})
+// Whether the text has a heading's tag name at `at`: h1, h2 or h3, of
+// either case.
+bool headingNameAt(QStringView text, qsizetype at)
 {
-    return {{u"id"_s, QString()},    {u"type"_s, type}, {u"label"_s, label},   {u"required"_s, false},
-            {u"width"_s, u"full"_s}, {u"order"_s, 0},   {u"html"_s, QString()}};
+    return at + 1 < text.size() && (text[at] == u'h' || text[at] == u'H') && text[at + 1] >= u'1'
+        && text[at + 1] <= u'3';
 }
-// `label` null: the kind's own.
-QJsonObject suggestedText(const QJsonObject &kind, const QString &id, const QString *label, int order,
-                          const QString &html)
+
+// The next heading of the text from `from`, as the pattern
+// <h[1-3][^>]*>(.*?)</h[1-3]> of either case finds it: an h1 to h3 tag up
+// to the first `>` after it, and its text up to the first closing h1 to h3
+// tag after that on the same line (a heading whose line ends first is
+// none, and the search goes on from the next `<`). Its start and end, and
+// its text's start and end; none: a start of -1.
+struct HeadingAt {
+    qsizetype start = -1;
+    qsizetype end = -1;
+    qsizetype textStart = -1;
+    qsizetype textEnd = -1;
+};
+HeadingAt nextHeading(QStringView text, qsizetype from)
 {
-    QJsonObject field = kind;
-    field[u"id"] = id;
-    if (label)
-        field[u"label"] = *label;
-    field[u"order"] = order;
-    field[u"html"] = html;
-    return field;
+    while (true) {
+        const qsizetype open = text.indexOf(u'<', from);
+        if (open < 0)
+            return {};
+        from = open + 1;
+        if (!headingNameAt(text, open + 1))
+            continue;
+        const qsizetype tagEnd = text.indexOf(u'>', open + 3);
+        if (tagEnd < 0)
+            return {}; // no tag ends after this one
+        qsizetype lineEnd = text.indexOf(u'\n', tagEnd + 1);
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        for (qsizetype close = text.indexOf(u"</", tagEnd + 1); close >= 0 && close < lineEnd;
+             close = text.indexOf(u"</", close + 1)) {
+            if (headingNameAt(text, close + 2) && close + 4 < text.size() && text[close + 4] == u'>')
+                return {open, close + 5, tagEnd + 1, close};
+        }
+    }
+}
+
+// A header or paragraph field with its id and order.
+QJsonObject suggestedTextField(const QString &type, const QString &label, const QString &id, int order,
+                               const QString &html)
+{
+    return {{u"id"_s, id},           {u"type"_s, type},   {u"label"_s, label}, {u"required"_s, false},
+            {u"width"_s, u"full"_s}, {u"order"_s, order}, {u"html"_s, html}};
+}
+
+// The suggestion's header and paragraph fields of each number, made once
+// with all but their own texts: the members every field of a kind shares,
+// its id and, for a header, its order (a header's number) and the texts
+// of an empty heading. A field is one of them with only its own texts set
+// (an empty heading's is one as it stands): each member set makes values
+// of its own, and each field's id would be a text made again.
+struct NumberedTextFields {
+    std::vector<QJsonObject> headers; // by number, from 1
+    std::vector<QJsonObject> paragraphs; // by number, from 1; their order set for each
+};
+
+QJsonObject headerField(int number)
+{
+    return suggestedTextField(u"header"_s, QString(), u"f_header_%1"_s.arg(number), number, u"<h2></h2>"_s);
+}
+QJsonObject paragraphField(int number)
+{
+    return suggestedTextField(u"paragraph"_s, u"נוסח"_s, u"f_paragraph_%1"_s.arg(number), 0, QString());
+}
+
+const NumberedTextFields &numberedTextFields()
+{
+    static const NumberedTextFields fields = [] {
+        NumberedTextFields made;
+        for (int number = 1; number <= kMaxFields; ++number) {
+            made.headers.push_back(headerField(number));
+            made.paragraphs.push_back(paragraphField(number));
+        }
+        return made;
+    }();
+    return fields;
+}
+
+// The numbered field of the list, or one made for it past the list's end.
+QJsonObject numbered(const std::vector<QJsonObject> &list, int number, QJsonObject (*make)(int))
+{
+    return std::size_t(number) <= list.size() ? list[std::size_t(number) - 1] : make(number);
 }
 
 // A template the caller's daycare may see: one of its own (editable) or a
@@ -514,30 +590,30 @@ QJsonArray suggestedFields(const QString &html)
                                                 | QRegularExpression::DotMatchesEverythingOption);
     QString clean = html;
     clean.remove(kScript);
-    // The patterns match nothing in a text that is not valid UTF-16 (a lone
-    // half of a surrogate pair), so its tags then stay as well.
+    // A text that is not valid UTF-16 (a lone half of a surrogate pair)
+    // keeps its headings and tags as text, as the patterns the suggestion
+    // was first made with read it (they match nothing in one).
     const bool tagsRemoved = QStringView(clean).isValidUtf16();
-    // The members every header and every paragraph field share, made once.
-    static const QJsonObject kHeader = textFieldOfKind(u"header"_s);
-    static const QJsonObject kParagraph = textFieldOfKind(u"paragraph"_s, u"נוסח"_s);
-    static const QRegularExpression kHeading(u"<h[1-3][^>]*>(.*?)</h[1-3]>"_s,
-                                             QRegularExpression::CaseInsensitiveOption);
     // Each heading where it stands, with its text in the pieces of its
-    // header fields.
+    // header fields: none when the text is its one piece (a heading that
+    // fits a header field whole, or an empty one, a header field still).
     struct Heading {
         qsizetype start = 0;
         qsizetype end = 0;
         QString text;
         QStringList pieces;
+        qsizetype fields() const { return pieces.isEmpty() ? 1 : pieces.size(); }
     };
+    const qsizetype kHeaderTags = u"<h2></h2>"_s.size();
     std::vector<Heading> headings;
-    QRegularExpressionMatchIterator it = kHeading.globalMatch(clean);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        Heading heading{match.capturedStart(0), match.capturedEnd(0), withoutTags(match.capturedView(1)).trimmed(), {}};
-        heading.pieces = storablePieces(heading.text, u"<h2></h2>"_s.size());
-        if (heading.pieces.isEmpty())
-            heading.pieces.append(QString()); // an empty heading is a header field still
+    for (HeadingAt at = tagsRemoved ? nextHeading(clean, 0) : HeadingAt(); at.start >= 0;
+         at = nextHeading(clean, at.end)) {
+        Heading heading{at.start,
+                        at.end,
+                        withoutTags(QStringView(clean).mid(at.textStart, at.textEnd - at.textStart)).trimmed(),
+                        {}};
+        if (!fitsWhole(heading.text, kHeaderTags))
+            heading.pieces = storablePieces(heading.text, kHeaderTags);
         headings.push_back(std::move(heading));
     }
     // The text's paragraphs when the first `kept` headings are header
@@ -567,7 +643,7 @@ QJsonArray suggestedFields(const QString &html)
     const auto headerFields = [&](std::size_t kept) {
         qsizetype count = 0;
         for (std::size_t i = 0; i < kept; ++i)
-            count += headings[i].pieces.size();
+            count += headings[i].fields();
         return count;
     };
     std::size_t kept = headings.size();
@@ -575,8 +651,9 @@ QJsonArray suggestedFields(const QString &html)
     if (headerFields(kept) + paragraphs.size() > kTextFields) {
         const qsizetype room = kTextFields - paragraphsWith(0).size();
         kept = 0;
-        while (kept < headings.size() && headerFields(kept + 1) <= room)
-            ++kept;
+        // The header fields so far counted on, not again for each heading.
+        for (qsizetype counted = 0; kept < headings.size() && counted + headings[kept].fields() <= room;)
+            counted += headings[kept++].fields();
         paragraphs = paragraphsWith(kept);
         while (kept > 0 && headerFields(kept) + paragraphs.size() > kTextFields)
             paragraphs = paragraphsWith(--kept);
@@ -587,18 +664,28 @@ QJsonArray suggestedFields(const QString &html)
     }
     QJsonArray fields;
     int order = 0;
-    for (std::size_t i = 0; i < kept; ++i) {
-        for (const QString &text : std::as_const(headings[i].pieces)) {
-            ++order;
-            fields.append(suggestedText(kHeader, u"f_header_%1"_s.arg(order), &text, order,
-                                        u"<h2>"_s + escaped(text) + u"</h2>"_s));
+    const NumberedTextFields &numberedFields = numberedTextFields();
+    const auto appendHeader = [&](const QString &text) {
+        QJsonObject field = numbered(numberedFields.headers, ++order, headerField);
+        if (!text.isEmpty()) {
+            field[u"label"] = text;
+            field[u"html"] = QString(u"<h2>"_s + escaped(text) + u"</h2>"_s);
         }
+        fields.append(field);
+    };
+    for (std::size_t i = 0; i < kept; ++i) {
+        const Heading &heading = headings[i];
+        if (heading.pieces.isEmpty())
+            appendHeader(heading.text);
+        for (const QString &text : heading.pieces)
+            appendHeader(text);
     }
     int paragraph = 0;
     for (const QString &text : std::as_const(paragraphs)) {
-        ++order;
-        fields.append(suggestedText(kParagraph, u"f_paragraph_%1"_s.arg(++paragraph), nullptr, order,
-                                    u"<p>"_s + escaped(text) + u"</p>"_s));
+        QJsonObject field = numbered(numberedFields.paragraphs, ++paragraph, paragraphField);
+        field[u"order"] = ++order;
+        field[u"html"] = QString(u"<p>"_s + escaped(text) + u"</p>"_s);
+        fields.append(field);
     }
     static const QJsonObject kChildName{{u"id"_s, u"f_auto_1"_s},
                                         {u"type"_s, u"auto"_s},
