@@ -17,6 +17,7 @@
 #include "screens/owner/settings/owner_settings_screen.h"
 #include "screens/security/app_lock_setup_screen.h"
 #include "services/api/api_core.h"
+#include "services/shell/app_update_service.h"
 #include "theme/theme.h"
 #include "widgets/base/custom_button.h"
 #include "widgets/frame/navigator.h"
@@ -177,11 +178,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(home->dashboard()->kpis().has_value(), 10000);
         QTRY_COMPARE(home->dashboard()->findChildren<QWidget *>(u"DashTile"_s).size(), 7);
         // The home's update strip asks for the version as it is shown; the
-        // update dialog's own check waits for its delay.
+        // update dialog's check, after its delay, reads the strip's answer.
         QTRY_VERIFY(versionChecks() >= 1);
         const int strip = versionChecks();
         clock->advance(AuthWrapper::kUpdateCheckDelayMs);
-        QTRY_COMPARE(versionChecks(), strip + 1);
+        QTest::qWait(100);
+        QCOMPARE(versionChecks(), strip);
         signOut();
     }
 
@@ -231,15 +233,17 @@ private Q_SLOTS:
 
     void ownerAgainSkipsTheDismissedWizardAndTimersRanOnce()
     {
+        // The first owner home's answer is no longer kept: this home's strip asks again.
+        clock->advance(AppUpdateService::kReplyKept);
         signIn(u"0501234567"_s, u"owner"_s);
         const Road road = walkHome(u"OwnerHomeScreen"_s);
         QVERIFY(road.reached);
         QVERIFY(!road.wizard);
         QVERIFY(!road.lockOffer);
-        // Two checks came with the first owner sign-in (the strip's and the
-        // dialog's) and one with this home's strip; the dialog's check does
-        // not run again.
-        QTRY_VERIFY(versionChecks() >= 3);
+        // One check came with the first owner sign-in (the strip's, which
+        // the dialog read) and one with this home's strip; the dialog's
+        // check does not run again.
+        QTRY_VERIFY(versionChecks() >= 2);
         const int strip = versionChecks();
         clock->advance(AuthWrapper::kRatingDelayMs * 2);
         QTest::qWait(100);

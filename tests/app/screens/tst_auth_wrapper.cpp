@@ -15,6 +15,7 @@
 #include "screens/owner/settings/owner_settings_screen.h"
 #include "screens/security/app_lock_setup_screen.h"
 #include "services/api/api_core.h"
+#include "services/shell/app_update_service.h"
 #include "services/shell/local_error_log.h"
 #include "services/shell/push_services.h"
 #include "services/shell/rating_service.h"
@@ -566,10 +567,12 @@ private Q_SLOTS:
         start();
         signIn(UserType::owner);
         QVERIFY(waitHome(u"OwnerHomeScreen"_s));
-        // The owner home's update strip asks once on its own; the dialog's check waits for its timer.
+        // The owner home's update strip asks once on its own; the dialog's
+        // check, at its timer, reads the strip's answer.
         QTRY_COMPARE(fx->server.countFor(u"/app/version"_s), 1);
         fx->clock.advance(AuthWrapper::kUpdateCheckDelayMs);
-        QTRY_COMPARE(fx->server.countFor(u"/app/version"_s), 2);
+        QCoreApplication::processEvents();
+        QCOMPARE(fx->server.countFor(u"/app/version"_s), 1);
 
         signOut();
         QCOMPARE(router->view(), View::login);
@@ -577,6 +580,8 @@ private Q_SLOTS:
                 && !router->flags().appLockOfferChecked && !router->flags().inviteChecked);
         QVERIFY(router->flags().startupTimersStarted);
 
+        // The strip's answer is no longer kept: a dialog's check run again would ask anew.
+        fx->clock.advance(AppUpdateService::kReplyKept);
         signIn(UserType::employee);
         QVERIFY(skipCloudPrompt());
         QVERIFY(waitHome(u"EmployeeHomeScreen"_s));
@@ -584,7 +589,7 @@ private Q_SLOTS:
         QVERIFY(router->flags().inviteChecked && router->flags().appLockOfferChecked);
         fx->clock.advance(AuthWrapper::kRatingDelayMs * 2);
         QCoreApplication::processEvents();
-        QCOMPARE(fx->server.countFor(u"/app/version"_s), 2);
+        QCOMPARE(fx->server.countFor(u"/app/version"_s), 1);
     }
 
     // The wizard's read fails while the stored session is checked: it is

@@ -4,6 +4,7 @@
 #include "services/api/api_core.h"
 #include "services/platform/device_info.h"
 #include "services/platform/preferences.h"
+#include "utils/clock.h"
 #include "utils/errors.h"
 #include "utils/json_readers.h"
 
@@ -45,6 +46,46 @@ bool isWebAddress(const QString &text)
     return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
 }
 
+// One request to the version endpoint, shared by every check that comes
+// while it runs and, once answered, by those within kReplyKept.
+struct VersionAsk {
+    QUrl url;
+    std::unique_ptr<QNetworkAccessManager> http;
+    std::unique_ptr<QNetworkReply> reply;
+    bool done = false;
+    std::optional<QJsonObject> body; // none: the request failed
+    qint64 answeredAtMs = 0;
+};
+
+std::shared_ptr<VersionAsk> &lastVersionAsk()
+{
+    static std::shared_ptr<VersionAsk> instance;
+    return instance;
+}
+
+bool servesNow(const VersionAsk &ask, const QUrl &url)
+{
+    if (ask.url != url)
+        return false;
+    if (!ask.done)
+        return true;
+    // A clock set back counts as stale too.
+    const qint64 age = Clock::instance().nowMs() - ask.answeredAtMs;
+    return ask.body && age >= 0 && age < AppUpdateService::kReplyKept.count();
+}
+
+// The reply's body when it is a 2xx with an object; none otherwise.
+std::optional<QJsonObject> readBody(QNetworkReply &reply)
+{
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply.error() != QNetworkReply::NoError || status < 200 || status > 299)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(reply.readAll());
+    if (!document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
 } // namespace
 
 std::optional<AppUpdateService::VersionReply> AppUpdateService::readReply(const QJsonObject &reply)
@@ -83,20 +124,42 @@ QCoro::Task<QJsonObject> AppUpdateService::fetchVersionReply(std::chrono::millis
     const QUrl url(ApiCore::baseUrl() + u"/app/version"_s);
     if (!ApiCore::isAllowedAddress(url))
         throw AppException(u"version address refused"_s);
-    QNetworkAccessManager http;
-    QNetworkRequest request(url);
-    request.setRawHeader("Accept", "application/json");
-    request.setTransferTimeout(int(timeout.count()));
-    std::unique_ptr<QNetworkReply> reply(http.get(request));
-    co_await qCoro(reply.get()).waitForFinished();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299)
+    std::shared_ptr<VersionAsk> &last = lastVersionAsk();
+    if (!last || !servesNow(*last, url)) {
+        auto ask = std::make_shared<VersionAsk>();
+        ask->url = url;
+        ask->http = std::make_unique<QNetworkAccessManager>();
+        QNetworkRequest request(url);
+        request.setRawHeader("Accept", "application/json");
+        request.setTransferTimeout(int(timeout.count()));
+        ask->reply.reset(ask->http->get(request));
+        last = ask;
+    }
+    // Held here: a later check may replace the kept one meanwhile.
+    const std::shared_ptr<VersionAsk> ask = last;
+    if (!ask->done) {
+        co_await qCoro(ask->reply.get()).waitForFinished();
+        // The first check to wake reads the reply for all of them.
+        if (!ask->done) {
+            ask->body = readBody(*ask->reply);
+            ask->answeredAtMs = Clock::instance().nowMs();
+            ask->done = true;
+            // The client and its reply go once their signal has returned.
+            ask->reply.release()->deleteLater();
+            ask->http.release()->deleteLater();
+        }
+    }
+    if (!ask->body)
         throw AppException(u"version request failed"_s);
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
-    if (!document.isObject())
-        throw AppException(u"version reply is not an object"_s);
-    const QJsonObject body = document.object();
+    // A copy: QCoro's return of an lvalue moves from it, and the kept
+    // answer serves the checks that come later.
+    const QJsonObject body = *ask->body;
     co_return body;
+}
+
+void AppUpdateService::resetForTesting()
+{
+    lastVersionAsk().reset();
 }
 
 QString AppUpdateService::dialogText(const QString &latestVersion)

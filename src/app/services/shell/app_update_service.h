@@ -4,7 +4,8 @@
 // GET /app/version (no token, a client of its own) is compared with the
 // installed build and with the newest build the user set aside with
 // "אחר כך". The dialog itself belongs to the window layer, which installs
-// it as the presenter; without one nothing is shown.
+// it as the presenter; without one nothing is shown. The owner home's strip
+// and the dialog read one answer: a start asks the backend once.
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -22,6 +23,9 @@ public:
     // The newest build the user set aside in the dialog.
     static inline const QString kDismissedKey = QStringLiteral("nuvela_dismissed_update_latest_build");
     static constexpr std::chrono::milliseconds kDialogTimeout{12'000};
+    // How long an answer serves the checks that come after it (the strip's
+    // at start and the dialog's some seconds later).
+    static constexpr std::chrono::milliseconds kReplyKept{60'000};
 
     // The members of the version reply this client uses (texts trimmed,
     // absent as empty).
@@ -51,7 +55,12 @@ public:
     static qint64 installedBuild();
     // GET /app/version with its own client; throws on any failure (no
     // connection, time-out, a status outside 2xx, a body that is not an object).
+    // A check while another to the same address runs waits for that one's
+    // answer, and an answer younger than kReplyKept is read again without
+    // asking; a failure is not kept.
     static QCoro::Task<QJsonObject> fetchVersionReply(std::chrono::milliseconds timeout);
+    // Drops the kept answer (tests start from none).
+    static void resetForTesting();
 
     // The dialog's paragraph for the version name (empty: no parentheses).
     static QString dialogText(const QString &latestVersion);

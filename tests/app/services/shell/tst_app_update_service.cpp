@@ -1,5 +1,6 @@
 // The update check: the version reply, when an update is offered, the link
-// the dialog offers, and the whole check against a scripted backend.
+// the dialog offers, the whole check against a scripted backend, and that
+// the checks of one start share one request.
 
 #include "services/api/api_core.h"
 #include "services/shell/app_update_service.h"
@@ -44,6 +45,7 @@ private Q_SLOTS:
         device = std::make_unique<FakeDeviceInfo>();
         device->versionAndBuild = u"1.0.1+57"_s;
         shown.clear();
+        AppUpdateService::resetForTesting();
         AppUpdateService::setDialogPresenter([this](QObject *, AppUpdateService::Offer offer) -> QCoro::Task<> {
             shown.append(offer);
             co_return;
@@ -158,9 +160,64 @@ private Q_SLOTS:
         fx->server.enqueue(CannedReply::json(200, reply(58)));
         check();
         QVERIFY(shown.isEmpty());
+        fx->clock.advance(AppUpdateService::kReplyKept);
         fx->server.enqueue(CannedReply::json(200, reply(59)));
         check();
         QCOMPARE(shown.size(), 1);
+    }
+
+    // The strip asks at start and the dialog some seconds later: one answer
+    // serves both while it is fresh; a failure or a stale answer asks again.
+    void laterChecksReadTheKeptAnswer_data()
+    {
+        QTest::addColumn<int>("firstStatus");
+        QTest::addColumn<qint64>("laterMs");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<int>("offers");
+        QTest::newRow("the dialog's check") << 200 << qint64(6'000) << 1 << 2;
+        QTest::newRow("kept time over") << 200 << qint64(AppUpdateService::kReplyKept.count()) << 2 << 2;
+        QTest::newRow("clock set back") << 200 << qint64(-1'000) << 2 << 2;
+        QTest::newRow("first failed") << 500 << qint64(6'000) << 2 << 1;
+    }
+    void laterChecksReadTheKeptAnswer()
+    {
+        QFETCH(int, firstStatus);
+        QFETCH(qint64, laterMs);
+        QFETCH(int, requests);
+        QFETCH(int, offers);
+        fx->server.enqueue(CannedReply::json(firstStatus, reply(58)));
+        fx->server.enqueue(CannedReply::json(200, reply(58)));
+        check();
+        fx->clock.advance(laterMs);
+        check();
+        QCOMPARE(fx->server.count(), requests);
+        QCOMPARE(shown.size(), offers);
+    }
+
+    void checksAtOnceShareTheRequest()
+    {
+        fx->server.enqueue(CannedReply::json(200, reply(58)).delayed(50));
+        fx->server.enqueue(CannedReply::json(200, reply(58)));
+        QObject context;
+        auto first = startTask(AppUpdateService::checkAndShowDialogIfNeeded(&context));
+        auto second = runTask(AppUpdateService::checkAndShowDialogIfNeeded(&context));
+        QVERIFY(QTest::qWaitFor([&] { return first->finished; }));
+        QVERIFY(first->ok() && second.ok());
+        QCOMPARE(fx->server.count(), 1);
+        QCOMPARE(shown.size(), 2);
+    }
+
+    void anotherAddressAsksItself()
+    {
+        fx->server.enqueue(CannedReply::json(200, reply(58)));
+        check();
+        RecordingServer other;
+        other.enqueue(CannedReply::json(200, reply(59)));
+        ApiCore::setSiteUrl(other.siteUrl());
+        check();
+        QCOMPARE(other.count(), 1);
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.last().latestBuild, 59);
     }
 
     void failuresAreSilent_data()

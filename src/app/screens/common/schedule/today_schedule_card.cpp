@@ -343,7 +343,10 @@ void TodayScheduleCard::render()
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(8);
-    QString cardStyle = u"#TodayScheduleFrame { background: white; border: 1px solid #E2E8F0; border-radius: 14px; }"_s;
+    // The frame's look is set before anything is put in it: set afterwards,
+    // it would be handed down again to every widget of the card.
+    card->setStyleSheet(
+        u"#TodayScheduleFrame { background: white; border: 1px solid #E2E8F0; border-radius: 14px; }"_s);
     card->setProperty("state", int(shown));
     if (shown == State::loading) {
         auto *spinner = new QLabel(u"⏳"_s, card);
@@ -378,8 +381,8 @@ void TodayScheduleCard::render()
             color = 0xFFFB8C00;
             icon = u"sun"_s;
         }
-        cardStyle = u"#TodayScheduleFrame { background: %1; border: 1px solid %2; border-radius: 14px; }"_s.arg(
-            scheduleRgba(color, 0.08), scheduleRgba(color, 0.35));
+        card->setStyleSheet(u"#TodayScheduleFrame { background: %1; border: 1px solid %2; border-radius: 14px; }"_s.arg(
+            scheduleRgba(color, 0.08), scheduleRgba(color, 0.35)));
         auto *row = new QHBoxLayout;
         auto *tile = new QLabel(card);
         tile->setFixedSize(40, 40);
@@ -477,7 +480,6 @@ void TodayScheduleCard::render()
             column->addWidget(ownerActions(card));
         }
     }
-    card->setStyleSheet(cardStyle);
     m_column->addWidget(card);
 }
 
