@@ -10,7 +10,9 @@
 
 #include "services/api/secure_reply_address.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QString>
 #include <QTextDocument>
 #include <QUrl>
@@ -50,12 +52,23 @@ inline QImage refusedPicture()
     return picture;
 }
 
+// Whether the bytes a picture reader reads hold the picture themselves:
+// an SVG names files of its own (an image element's address), which Qt's
+// reader opens from this machine, so such bytes from outside are no
+// picture.
+inline bool holdsItsOwnPicture(QImageReader &reader)
+{
+    const QByteArray format = reader.format().toLower();
+    return !format.isEmpty() && format != "svg" && format != "svgz";
+}
+
 // The picture a data address holds, read from it as the engine reads one
 // (the bytes after the first comma, percent-decoded, and base64-decoded
 // where what stands before the comma ends in ";base64"); where they hold no
-// picture, the refused one. Decoded here rather than left to the document:
-// for bytes that hold no picture the engine then reads the address as the
-// name of a file of this machine, and tries it with each picture suffix.
+// picture, or one that names files (holdsItsOwnPicture), the refused one.
+// Decoded here rather than left to the document: for bytes that hold no
+// picture the engine then reads the address as the name of a file of this
+// machine, and tries it with each picture suffix.
 inline QImage embeddedPicture(const QUrl &url)
 {
     if (!url.host().isEmpty())
@@ -68,7 +81,13 @@ inline QImage embeddedPicture(const QUrl &url)
     data.truncate(comma);
     if (data.trimmed().toLower().endsWith(";base64"))
         bytes = QByteArray::fromBase64(bytes);
-    const QImage picture = QImage::fromData(bytes);
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return refusedPicture();
+    QImageReader reader(&buffer);
+    if (!holdsItsOwnPicture(reader))
+        return refusedPicture();
+    const QImage picture = reader.read();
     return picture.isNull() ? refusedPicture() : picture;
 }
 

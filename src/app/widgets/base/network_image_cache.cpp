@@ -3,6 +3,7 @@
 #include "providers/app_scope.h"
 #include "providers/auth_provider.h"
 #include "services/api/secure_reply_address.h"
+#include "services/shell/safe_html_resources.h"
 #include "utils/application_end.h"
 
 #include <QBuffer>
@@ -58,6 +59,8 @@ QPixmap NetworkImageCache::decode(const QByteArray &data)
     if (!buffer.open(QIODevice::ReadOnly))
         return QPixmap();
     QImageReader reader(&buffer);
+    if (!safe_html::holdsItsOwnPicture(reader))
+        return QPixmap();
     const QSize size = reader.size();
     if (size.isValid() && std::max(size.width(), size.height()) > kMaxSide)
         reader.setScaledSize(size.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio));

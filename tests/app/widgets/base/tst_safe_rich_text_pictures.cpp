@@ -2,9 +2,12 @@
 // rich-text engine's own decoding of the address showed it, and no file of
 // this machine is opened for one: where the bytes hold no picture, the
 // engine read the address as a file name (with each picture suffix) and
-// showed that file when one was there.
+// showed that file when one was there; an SVG picture names files of its
+// own (an image element's address), which Qt's reader opened, so such
+// bytes, in an address or fetched, are no picture.
 
 #include "support/test_main.h"
+#include "widgets/base/network_image_cache.h"
 #include "widgets/base/safe_rich_text.h"
 
 #include <QBuffer>
@@ -170,6 +173,28 @@ private Q_SLOTS:
         QCOMPARE(
             now,
             drawn(u"<p><img src=\"file:///nowhere/a.png\"><img src=\"file:///nowhere/b.png\"></p>"_s, byTheLoader));
+    }
+
+    void opensNoFileAPictureNames()
+    {
+        QVERIFY(picture(QSize(20, 20), Qt::red).save(u"p.png"_s, "PNG"));
+        const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                               "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"20\" height=\"20\">"
+                               "<image xlink:href=\"p.png\" width=\"20\" height=\"20\"/></svg>";
+        const QList<QString> addresses{u"data:image/svg+xml;base64,"_s + QString::fromLatin1(svg.toBase64()),
+                                       u"data:image/svg+xml,"_s + QString::fromLatin1(svg.toPercentEncoding())};
+        for (const QString &address : addresses) {
+            const QString html = u"<p><img src=\"%1\"></p>"_s.arg(address);
+            // Read as Qt reads such bytes, the picture shows the file.
+            QVERIFY2(holdsColour(drawn(html, byTheEngine), Qt::red), qPrintable(address.left(30)));
+            const QImage now = drawn(html, byTheLoader);
+            QVERIFY2(!holdsColour(now, Qt::red), qPrintable(address.left(30)));
+            QCOMPARE(now, drawn(u"<p><img src=\"file:///nowhere/a.png\"></p>"_s, byTheLoader));
+        }
+        QVERIFY(holdsColour(QImage::fromData(svg), Qt::red));
+        QVERIFY(NetworkImageCache::decode(svg).isNull());
+        // A picture in a format of its own still reads.
+        QVERIFY(!NetworkImageCache::decode(encoded(picture(QSize(3, 3), Qt::green), "PNG")).isNull());
     }
 
 private:
