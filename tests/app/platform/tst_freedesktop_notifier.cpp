@@ -210,11 +210,12 @@ private Q_SLOTS:
         QFETCH(QStringList, capabilities);
         QFETCH(QString, sent);
         FakeNotificationServer &server = startServer(capabilities);
-        QVERIFY(show({u"a"_s, u"כותרת"_s, u"<b>א&ב</b>"_s, {}}));
-        QVERIFY(show({u"b"_s, u"כותרת"_s, u"<b>א&ב</b>"_s, {}}));
-        QCOMPARE(server.calls.size(), 2);
-        QCOMPARE(server.calls.at(0).body, sent);
-        QCOMPARE(server.calls.at(1).body, sent);
+        // The third is the second read of the capabilities kept.
+        for (const QString &tag : {u"a"_s, u"b"_s, u"c"_s})
+            QVERIFY(show({tag, u"כותרת"_s, u"<b>א&ב</b>"_s, {}}));
+        QCOMPARE(server.calls.size(), 3);
+        for (const auto &call : std::as_const(server.calls))
+            QCOMPARE(call.body, sent);
         // Asked once for this server, not once a notification.
         QCOMPARE(server.capabilityQueries, 1);
     }

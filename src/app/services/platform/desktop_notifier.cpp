@@ -134,8 +134,10 @@ private:
     {
         const QString owner =
             bus.interface() ? bus.interface()->serviceOwner(kNotificationsService).value() : QString();
+        // A copy: QCoro's co_return moves from any value it is handed that
+        // is not const, a member as well.
         if (!owner.isEmpty() && owner == m_capabilitiesOf)
-            co_return m_capabilities;
+            co_return QStringList(m_capabilities);
         const QDBusMessage call = QDBusMessage::createMethodCall(kNotificationsService, kNotificationsPath,
                                                                  kNotificationsService, u"GetCapabilities"_s);
         const QDBusPendingCall pending = bus.asyncCall(call, kCapabilitiesCallLimitMs);

@@ -36,7 +36,9 @@ QCoro::Task<> NotificationService::initialize()
 
 QCoro::Task<std::optional<QString>> NotificationService::getFreshToken()
 {
-    co_return m_cachedToken;
+    // A copy: QCoro's co_return moves from any value it is handed that is
+    // not const, a member as well.
+    co_return std::optional<QString>(m_cachedToken);
 }
 
 QCoro::Task<QString> NotificationService::getPermissionStatus()
