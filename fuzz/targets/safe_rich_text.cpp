@@ -118,12 +118,22 @@ void placeLocalPicture()
         fuzz::finding("the working folder cannot be watched");
 }
 
+// Whether the picture was opened. The folder itself, opened by any process
+// that lists the temporary folders (an event naming no file), is no read
+// of the picture.
 bool localFileOpened()
 {
     alignas(inotify_event) char events[4096];
     bool opened = false;
-    while (::read(folderWatch(), events, sizeof events) > 0)
-        opened = true;
+    ssize_t length = 0;
+    while ((length = ::read(folderWatch(), events, sizeof events)) > 0) {
+        for (ssize_t at = 0; at < length;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+            if (event->len > 0)
+                opened = true;
+            at += ssize_t(sizeof(inotify_event)) + event->len;
+        }
+    }
     return opened;
 }
 
