@@ -15,8 +15,8 @@
 // picture, through the engine's picture handler. Each run asks that
 // handler for every object of the document as the layout does, without
 // shaping the text around them; for one input in sixteen (the same ones
-// each time) the text is also laid out whole, in a document of its own,
-// and the layout may ask for nothing the handler was not asked for.
+// each time) the document is then also laid out whole, and the layout may
+// ask for nothing the handler was not asked for.
 
 #include "services/api/secure_reply_address.h"
 #include "services/shell/safe_html_resources.h"
@@ -200,9 +200,14 @@ bool layOut(QTextDocument &document)
 }
 
 // Reads the text into the document and sizes its objects; for a sampled
-// input also reads it into `whole` and lays that out, where the layout may
-// ask for no resource that sizing the objects did not.
-void readAndSize(QTextDocument &document, QTextDocument &whole, bool sampled, const QString &html)
+// input also lays the document out, where the layout may ask for no
+// resource that sizing the objects did not. The layout is of the same
+// document, not of a second one read from the same text: that spares a
+// reading of the text and the decoding of its pictures once more. The
+// document keeps each answer it was given, so what reaches the owner
+// during the layout is what the sizing did not ask for, and the owner
+// answers a name the same each time.
+void readAndSize(QTextDocument &document, bool sampled, const QString &html)
 {
     read(document, html);
     if (!sampled) {
@@ -213,10 +218,9 @@ void readAndSize(QTextDocument &document, QTextDocument &whole, bool sampled, co
     asked() = &bySizing;
     sizeObjects(document);
     asked() = nullptr;
-    read(whole, html);
     Asked byLayout;
     asked() = &byLayout;
-    const bool laidOut = layOut(whole);
+    const bool laidOut = layOut(document);
     asked() = nullptr;
     if (!laidOut)
         return;
@@ -321,24 +325,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static ResourceOwner *const owner = new ResourceOwner;
     static QTextDocument *const document = new QTextDocument(owner);
     static QTextDocument *const again = new QTextDocument(owner);
-    static QTextDocument *const whole = new QTextDocument(owner);
     // Those used end each run empty, as they began it: a run that ends
     // holding more than it took over is taken by libFuzzer for a leak and
     // run again.
     struct Emptied {
         bool readBack = false;
-        bool laidOut = false;
         ~Emptied()
         {
             document->clear();
             if (readBack)
                 again->clear();
-            if (laidOut)
-                whole->clear();
         }
     } emptied;
-    emptied.laidOut = sampled;
-    readAndSize(*document, *whole, sampled, html);
+    readAndSize(*document, sampled, html);
 
     if (!sampled && !maySpellBody(bytes))
         return 0;
@@ -351,7 +350,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!sampled || readBackBefore(body))
         return 0;
     emptied.readBack = true;
-    readAndSize(*again, *whole, sampled, body);
+    readAndSize(*again, sampled, body);
     require(safe_html::bodyOf(again->toHtml()).contains(u"<body"_s) == false,
             "the saved form, read back, holds a body element of its own");
     return 0;
