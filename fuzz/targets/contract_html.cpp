@@ -196,7 +196,8 @@ NUVELA_UNTRACED QStringList plainPieces(const QString &text, qsizetype tagLength
 
 // The header and paragraph fields of `clean`, the first headings' up to
 // `room` header fields; the later headings in the text between spaces.
-NUVELA_UNTRACED QJsonArray plainTextFields(const QString &clean, qsizetype room)
+// Given `count`, only how many there are, in it, and no field is made.
+NUVELA_UNTRACED QJsonArray plainTextFields(const QString &clean, qsizetype room, qsizetype *count = nullptr)
 {
     QJsonArray fields;
     int order = 0;
@@ -221,6 +222,8 @@ NUVELA_UNTRACED QJsonArray plainTextFields(const QString &clean, qsizetype room)
         }
         for (const QString &piece : std::as_const(pieces)) {
             ++order;
+            if (count)
+                continue;
             fields.append(QJsonObject{{u"id"_s, u"f_header_%1"_s.arg(order)},
                                       {u"type"_s, u"header"_s},
                                       {u"label"_s, piece},
@@ -235,6 +238,8 @@ NUVELA_UNTRACED QJsonArray plainTextFields(const QString &clean, qsizetype room)
     int paragraph = 0;
     for (const QString &piece : plainPieces(body, u"<p></p>"_s.size())) {
         ++order;
+        if (count)
+            continue;
         fields.append(QJsonObject{{u"id"_s, u"f_paragraph_%1"_s.arg(++paragraph)},
                                   {u"type"_s, u"paragraph"_s},
                                   {u"label"_s, u"נוסח"_s},
@@ -243,7 +248,17 @@ NUVELA_UNTRACED QJsonArray plainTextFields(const QString &clean, qsizetype room)
                                   {u"order"_s, order},
                                   {u"html"_s, u"<p>%1</p>"_s.arg(piece.toHtmlEscaped())}});
     }
+    if (count)
+        *count = order;
     return fields;
+}
+
+// How many fields plainTextFields makes of `clean` with `room`.
+NUVELA_UNTRACED qsizetype plainFieldCount(const QString &clean, qsizetype room)
+{
+    qsizetype count = 0;
+    plainTextFields(clean, room, &count);
+    return count;
 }
 
 NUVELA_UNTRACED QJsonArray plainSuggestion(const QString &html)
@@ -260,11 +275,11 @@ NUVELA_UNTRACED QJsonArray plainSuggestion(const QString &html)
     constexpr qsizetype kTextFields = 198;
     QJsonArray fields = plainTextFields(clean, kTextFields + 2);
     if (fields.size() > kTextFields) {
-        for (qsizetype room = std::max<qsizetype>(0, kTextFields - plainTextFields(clean, 0).size());; --room) {
-            fields = plainTextFields(clean, room);
-            if (fields.size() <= kTextFields || room == 0)
-                break;
-        }
+        // The room is found by counting; the fields are made once more, with it.
+        qsizetype room = std::max<qsizetype>(0, kTextFields - plainFieldCount(clean, 0));
+        while (room > 0 && plainFieldCount(clean, room) > kTextFields)
+            --room;
+        fields = plainTextFields(clean, room);
         while (fields.size() > kTextFields)
             fields.removeLast();
     }
