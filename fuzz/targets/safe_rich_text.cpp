@@ -76,11 +76,13 @@ public:
                 "a resource other than a picture is answered", [&] { return name.toString(); });
         switch (use) {
         case safe_html::ResourceUse::fetch: {
-            const QString scheme = name.scheme().toLower();
-            require((scheme == u"https"_s || scheme == u"http"_s) && !name.host().isEmpty(),
+            const QString scheme = name.scheme();
+            require((scheme.compare(u"https"_s, Qt::CaseInsensitive) == 0
+                     || scheme.compare(u"http"_s, Qt::CaseInsensitive) == 0)
+                        && !name.host().isEmpty(),
                     "a picture fetched from an address that is no web address", [&] { return name.toString(); });
-            require(isSecureReplyAddress(name.toString()), "a picture fetched from an insecure address",
-                    [&] { return name.toString(); });
+            const QString address = name.toString();
+            require(isSecureReplyAddress(address), "a picture fetched from an insecure address", address);
             require(name.toLocalFile().isEmpty(), "a fetched picture could be read as a local file",
                     [&] { return name.toString(); });
             // The view fetches it in the background and shows the refused mark until then.
@@ -152,14 +154,16 @@ int tableDepth(QTextFrame *frame)
 // read, not laid out.
 constexpr int kMaxTableDepth = 3;
 
-// Reads the text into the document. The document is used again for each
-// text, as the view's and the editor's are: a null page keeps its layout
-// from following the text while it is read.
-void read(QTextDocument &document, const QString &html)
+// A document used again for each text, as the view's and the editor's
+// are. Its page is null but while a sampled text is laid out whole: its
+// layout follows neither the text while it is read nor the document
+// emptied after it (an empty line laid out on a page of its own width is
+// held past the run, which libFuzzer takes for a leak and runs again).
+QTextDocument *reusedDocument(QObject *owner)
 {
-    document.setPageSize(QSizeF(0, 0));
-    document.setHtml(html);
-    require(!localFileOpened(), "a file of this machine is read for the document");
+    auto *const document = new QTextDocument(owner);
+    document->setPageSize(QSizeF(0, 0));
+    return document;
 }
 
 // Asks the engine's handler of each object the document holds for its
@@ -184,18 +188,17 @@ void sizeObjects(QTextDocument &document)
             }
         }
     }
-    require(!localFileOpened(), "a file of this machine is read for the document");
 }
 
 // Lays the document read out whole, unless its tables stand too deep;
-// whether it was laid out.
+// whether it was laid out. Its page is null again after.
 bool layOut(QTextDocument &document)
 {
     if (tableDepth(document.rootFrame()) > kMaxTableDepth)
         return false;
     document.setTextWidth(320);
     (void)document.documentLayout()->documentSize();
-    require(!localFileOpened(), "a file of this machine is read for the document");
+    document.setPageSize(QSizeF(0, 0));
     return true;
 }
 
@@ -206,12 +209,14 @@ bool layOut(QTextDocument &document)
 // reading of the text and the decoding of its pictures once more. The
 // document keeps each answer it was given, so what reaches the owner
 // during the layout is what the sizing did not ask for, and the owner
-// answers a name the same each time.
+// answers a name the same each time. The folder's watch, which queues
+// every open, is read once, at the end.
 void readAndSize(QTextDocument &document, bool sampled, const QString &html)
 {
-    read(document, html);
+    document.setHtml(html);
     if (!sampled) {
         sizeObjects(document);
+        require(!localFileOpened(), "a file of this machine is read for the document");
         return;
     }
     Asked bySizing;
@@ -222,6 +227,7 @@ void readAndSize(QTextDocument &document, bool sampled, const QString &html)
     asked() = &byLayout;
     const bool laidOut = layOut(document);
     asked() = nullptr;
+    require(!localFileOpened(), "a file of this machine is read for the document");
     if (!laidOut)
         return;
     for (const std::pair<int, QString> &resource : std::as_const(byLayout))
@@ -319,12 +325,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Agreement texts are a few pages; the engine's time grows with the nesting.
     if (size > 16 * 1024)
         return 0;
-    const QByteArray bytes = fuzz::bytesOf(data, size);
+    // The input's own bytes, not a copy of them.
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString html = QString::fromUtf8(bytes);
     const bool sampled = qHash(bytes) % 16 == 0;
     static ResourceOwner *const owner = new ResourceOwner;
-    static QTextDocument *const document = new QTextDocument(owner);
-    static QTextDocument *const again = new QTextDocument(owner);
+    static QTextDocument *const document = reusedDocument(owner);
+    static QTextDocument *const again = reusedDocument(owner);
     // Those used end each run empty, as they began it: a run that ends
     // holding more than it took over is taken by libFuzzer for a leak and
     // run again.
