@@ -181,10 +181,11 @@ void sizeObjects(QTextDocument &document)
             QTextObjectInterface *const handler = layout->handlerForObject(format.objectType());
             if (!handler)
                 continue;
-            const QString text = fragment.text();
-            for (qsizetype i = 0; i < text.size(); ++i) {
-                if (text.at(i) == QChar::ObjectReplacementCharacter)
-                    (void)handler->intrinsicSize(&document, fragment.position() + int(i), format);
+            // The characters read where they stand, not copied out.
+            const int end = fragment.position() + fragment.length();
+            for (int position = fragment.position(); position < end; ++position) {
+                if (document.characterAt(position) == QChar::ObjectReplacementCharacter)
+                    (void)handler->intrinsicSize(&document, position, format);
             }
         }
     }
