@@ -7,7 +7,10 @@ namespace nuvela::host {
 // host reads it on a thread of its own while the window is made and the
 // application file is loaded, and waits for that read before the
 // application starts: the application's first font then finds it read, on
-// the same configuration it would have read itself.
+// the same configuration it would have read itself. Called before the GUI
+// application exists, for the first time, it reads the configuration as
+// FcInit would but leaves out fontconfig's parse of its templates folder,
+// which FcInit makes only to list them; called later, it is FcInit's read.
 void startFontConfigWarmup();
 // Once the GUI application exists: after that read, the same thread fills
 // Qt's font database from it (the list of the desktop's fonts the first text
