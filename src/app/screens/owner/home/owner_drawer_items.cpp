@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSpacerItem>
+#include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -68,10 +71,14 @@ OwnerDrawerItem::OwnerDrawerItem(const QString &iconName, const QString &label, 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 2, 12, 2);
     row->setSpacing(14);
-    m_icon = new QLabel(this);
-    m_icon->setObjectName(u"OwnerDrawerItemIcon"_s);
+    // The icon's room, as a label of the picture would take it: the
+    // picture's size, growing with the row but never below it. A room is
+    // no widget, so the layout puts no spacing after it: it is given here.
     showBadge();
-    row->addWidget(m_icon);
+    const QSize iconSize = m_iconPixmap.deviceIndependentSize().toSize();
+    m_iconRoom = new QSpacerItem(iconSize.width(), iconSize.height(), QSizePolicy::Minimum, QSizePolicy::Minimum);
+    row->addItem(m_iconRoom);
+    row->addSpacing(row->spacing());
     auto *text = new LineLabel(label, this);
     text->setObjectName(u"OwnerDrawerItemLabel"_s);
     text->setProperty("textStyle", u"bodyMedium"_s);
@@ -84,7 +91,26 @@ void OwnerDrawerItem::showBadge()
 {
     setAccessibleName(m_badge.isEmpty() ? m_label : m_label + u" ("_s + m_badge + u")"_s);
     const QColor iconColor = m_color.value_or(QColor::fromRgba(AppTheme::kMain));
-    m_icon->setPixmap(iconWithBadge(appIcon(m_iconName, iconColor), m_badge, devicePixelRatioF()));
+    m_iconPixmap = iconWithBadge(appIcon(m_iconName, iconColor), m_badge, devicePixelRatioF());
+    if (m_iconRoom)
+        update(m_iconRoom->geometry());
+}
+
+void OwnerDrawerItem::paintEvent(QPaintEvent *)
+{
+    if (!m_iconRoom || m_iconPixmap.isNull())
+        return;
+    // Drawn as a label of the picture draws it: at the start of its room,
+    // centred in its height, in the disabled look when the row is.
+    QPainter painter(this);
+    QPixmap pixmap = m_iconPixmap;
+    if (!isEnabled()) {
+        QStyleOption option;
+        option.initFrom(this);
+        pixmap = style()->generatedIconPixmap(QIcon::Disabled, pixmap, &option);
+    }
+    style()->drawItemPixmap(&painter, m_iconRoom->geometry(),
+                            QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter), pixmap);
 }
 
 void OwnerDrawerItem::setBadgeCount(qint64 count)

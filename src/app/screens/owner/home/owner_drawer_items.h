@@ -6,16 +6,20 @@
 #include <QColor>
 #include <QIcon>
 #include <QList>
+#include <QPixmap>
 #include <QWidget>
 
 #include <optional>
 
 class QLabel;
+class QSpacerItem;
 class QVBoxLayout;
 
 namespace nuvela {
 
 // One row: the icon (with a red count badge from 1 up), the label and a tap.
+// The row draws the icon itself in the room its layout keeps for it: a
+// widget of its own would be styled and laid out for every row.
 class OwnerDrawerItem : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +41,7 @@ Q_SIGNALS:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void showBadge();
@@ -45,7 +50,8 @@ private:
     QString m_iconName;
     QString m_badge;
     std::optional<QColor> m_color;
-    QLabel *m_icon = nullptr;
+    QPixmap m_iconPixmap;
+    QSpacerItem *m_iconRoom = nullptr;
 };
 
 // A group of rows that opens and closes in place; starts closed.
