@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
@@ -134,6 +136,14 @@ void RoleHomeDrawerHost::rebuild()
         m_drawer = drawer;
     } while (m_rebuildPending);
     m_rebuilding = false;
+}
+
+int RoleHomeDrawerHost::heightAboveSidePanel(const QWidget *drawer, int fallback)
+{
+    const QWidget *panel = drawer ? drawer->parentWidget() : nullptr;
+    if (!panel || !panel->isVisible() || panel->height() <= 0 || !panel->objectName().endsWith(u"SideDrawer"_s))
+        return fallback;
+    return std::max(0, panel->mapTo(panel->window(), QPoint(0, 0)).y());
 }
 
 void RoleHomeDrawerHost::place()

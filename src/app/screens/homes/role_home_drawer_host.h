@@ -58,6 +58,10 @@ public:
     void holdForLayout();
     void release();
     bool isHeld() const { return m_held; }
+    // How far down the window a drawer made in the side panel starts (the
+    // bars above the panel), once the panel has its place; `fallback`
+    // before that or for a drawer elsewhere.
+    static int heightAboveSidePanel(const QWidget *drawer, int fallback);
 
     // The window's floating buttons keep clear of `bottomStrip` (while it
     // shows) and of the docked drawer, and hide while the slide-in drawer

@@ -322,8 +322,9 @@ private Q_SLOTS:
     }
 
     // Built before the home has shown its first data, the side panel makes
-    // the rows that fit in the window, and the rest in the turn after that
-    // frame, in the entries' order; its entry ids are whole from the start.
+    // the rows that fit in the window below the bars above it, and the rest
+    // in the turn after that frame, in the entries' order; its entry ids are
+    // whole from the start.
     void theSidePanelMakesItsLowerRowsAfterTheFirstData()
     {
         signIn(kTwoChildrenParent);
@@ -342,6 +343,7 @@ private Q_SLOTS:
         QStringList atTheFrame;
         QStringList idsAtTheFrame;
         int overflowAtTheFrame = -1;
+        int lowestTopAtTheFrame = -1;
         connect(home, &ParentHomeScreen::firstDataFrameDone, this, [&] {
             auto *drawer = qobject_cast<ParentDrawer *>(home->drawerWidget());
             QVERIFY(drawer);
@@ -351,6 +353,11 @@ private Q_SLOTS:
             auto *scroll = drawer->findChild<QScrollArea *>();
             QVERIFY(scroll);
             overflowAtTheFrame = scroll->widget()->sizeHint().height() - scroll->viewport()->height();
+            // None of them starts below the window.
+            QLayout *rows = scroll->widget()->layout();
+            for (int i = 0; i < rows->count(); ++i)
+                if (QWidget *row = rows->itemAt(i)->widget())
+                    lowestTopAtTheFrame = std::max(lowestTopAtTheFrame, row->mapTo(row->window(), QPoint()).y());
         });
         m_navigator->push(home, RouteSettings(u"/"_s));
         QTRY_VERIFY_WITH_TIMEOUT(home->firstDataFrameShown(), 10000);
@@ -359,6 +366,8 @@ private Q_SLOTS:
         QVERIFY2(atTheFrame.size() < whole.size(), qPrintable(atTheFrame.join(u',')));
         QCOMPARE(whole.mid(0, atTheFrame.size()), atTheFrame);
         QVERIFY2(overflowAtTheFrame > 0, qPrintable(QString::number(overflowAtTheFrame)));
+        QVERIFY2(lowestTopAtTheFrame >= 0 && lowestTopAtTheFrame < 640,
+                 qPrintable(QString::number(lowestTopAtTheFrame)));
         QTRY_COMPARE_WITH_TIMEOUT(rowIds(), whole, 5000);
         QCOMPARE(qobject_cast<ParentDrawer *>(home->drawerWidget())->entryIds(), idsAtTheFrame);
         // The closing lines stay last.

@@ -5,6 +5,7 @@
 #include "screens/common/logout_confirmation.h"
 #include "screens/employee/home/employee_home_screen.h"
 #include "screens/employee/home/staff_home_actions.h"
+#include "screens/homes/role_home_drawer_host.h"
 #include "services/staff/staff_home_layout.h"
 #include "theme/theme.h"
 #include "widgets/base/layout_icons.h"
@@ -44,7 +45,10 @@ void EmployeeDrawer::build()
     // rows below the first screenful come in the turn after that frame.
     m_rows = new FirstScreenful(list, this);
     const bool defer = home && !home->firstDataFrameShown() && parentWidget() && window()->isVisible();
-    m_rows->begin(defer);
+    // The side panel stands below the home's bars, so that much of the
+    // window is never the panel's (the bottom strip below it is left as a
+    // margin).
+    m_rows->begin(defer, defer ? RoleHomeDrawerHost::heightAboveSidePanel(this, 0) : 0);
     if (defer)
         connect(home, &EmployeeHomeScreen::firstDataFrameDone, this, [this] { m_rows->finish(); });
 

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "providers/auth_provider.h"
 #include "providers/children_provider.h"
+#include "screens/homes/role_home_drawer_host.h"
 #include "screens/parent/home/parent_home_screen.h"
 #include "services/parent/parent_home_layout.h"
 #include "theme/theme.h"
@@ -38,9 +39,11 @@ void ParentDrawer::build()
 
     m_rows = new FirstScreenful(list, this);
     const bool defer = home && !home->firstDataFrameShown() && parentWidget() && window()->isVisible();
-    // The side panel stands below the app bar, so that much of the window
-    // is never the panel's (the bottom strip below it is left as a margin).
-    m_rows->begin(defer, defer ? home->appBarHeight() : 0);
+    // The side panel stands below the bars above the home and its app bar
+    // (the app bar's, until the panel has its place), so that much of the
+    // window is never the panel's (the bottom strip below it is left as a
+    // margin).
+    m_rows->begin(defer, defer ? RoleHomeDrawerHost::heightAboveSidePanel(this, home->appBarHeight()) : 0);
     if (defer)
         connect(home, &ParentHomeScreen::firstDataFrameDone, this, [this] { m_rows->finish(); });
 

@@ -290,6 +290,11 @@ private Q_SLOTS:
         EmployeeHomeScreen *home = showHome(1000, false, 640, true);
         // What the side panel holds as the home's first data frame has just been painted.
         bool panelFull = true;
+        int madeHeight = -1;
+        int lastRowHeight = -1;
+        int panelHeight = -1;
+        int panelTop = -1;
+        int windowHeight = -1;
         QStringList offered;
         QStringList entryIds;
         QVERIFY(!home->firstDataFrameShown());
@@ -301,6 +306,24 @@ private Q_SLOTS:
                     drawer = made;
             QVERIFY(drawer);
             panelFull = drawer->findChild<QPushButton *>(u"emp_drawer_app_logs"_s) != nullptr;
+            // The rows made fill the panel, and the last of them starts
+            // inside the window.
+            auto *content = drawer->findChild<QWidget *>(u"EmployeeDrawerContent"_s);
+            QVERIFY(content);
+            int made = 0;
+            int last = 0;
+            for (int i = 0; i < content->layout()->count(); ++i) {
+                QLayoutItem *item = content->layout()->itemAt(i);
+                if (item->widget() && !item->widget()->isHidden()) {
+                    last = item->sizeHint().height();
+                    made += last + content->layout()->spacing();
+                }
+            }
+            madeHeight = made;
+            lastRowHeight = last;
+            panelHeight = drawer->parentWidget()->height();
+            panelTop = drawer->parentWidget()->mapTo(drawer->window(), QPoint()).y();
+            windowHeight = drawer->window()->height();
             entryIds = drawer->entryIds();
             for (const smart_search::HomeModule &module : home_search::modules())
                 offered << module.id;
@@ -314,6 +337,12 @@ private Q_SLOTS:
         QVERIFY(home->firstDataFrameShown() || !dashboard->findChild<QStackedWidget *>(u"LeaveBalance"_s));
         QTRY_VERIFY_WITH_TIMEOUT(home->firstDataFrameShown(), 10000);
         QVERIFY(!panelFull);
+        if (layoutDelayMs == 0) {
+            const QString heights =
+                u"%1 made, last %2, panel %3 at %4"_s.arg(madeHeight).arg(lastRowHeight).arg(panelHeight).arg(panelTop);
+            QVERIFY2(madeHeight >= panelHeight && panelTop + madeHeight - lastRowHeight < windowHeight,
+                     qPrintable(heights));
+        }
         QVERIFY(entryIds.contains(u"__logout__"_s));
         QVERIFY(offered.contains(u"app_logs"_s));
 
