@@ -34,7 +34,11 @@ public:
     // Local wall-clock time.
     virtual QDateTime now() const = 0;
     // Milliseconds since the epoch (the same instant as now()).
-    qint64 nowMs() const { return now().toMSecsSinceEpoch(); }
+    virtual qint64 nowMs() const { return now().toMSecsSinceEpoch(); }
+    // Milliseconds on a clock that only moves on, for how long something has
+    // waited (the wall clock may be set back or on). Counted from an
+    // arbitrary start; a test clock's own time.
+    virtual qint64 steadyMs() const { return nowMs(); }
 
     // Completes after the given time has passed.
     virtual QCoro::Task<> sleep(std::chrono::milliseconds duration) = 0;

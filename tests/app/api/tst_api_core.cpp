@@ -11,6 +11,8 @@
 #include <QCoro/QCoroTimer>
 #include <QJsonArray>
 #include <QSslServer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 using namespace nuvela;
@@ -243,6 +245,47 @@ private Q_SLOTS:
             QTRY_VERIFY(out->finished);
             QVERIFY(out->ok());
         }
+    }
+
+    // Reply bytes that come while the receive limit runs start it again: a
+    // reply that trickles in is given up on only once the limit has passed
+    // with nothing more.
+    void receiveLimitCountsFromTheLastReplyBytes()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        QPointer<QTcpSocket> peer;
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                peer = socket;
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 12\r\n\r\n{");
+                });
+            }
+        });
+        ApiCore::setSiteUrl(u"http://127.0.0.1:%1"_s.arg(server.serverPort()));
+
+        auto api = std::make_unique<ApiCore>();
+        auto out = startTask(api->send(ApiRequest::get(u"/trickle"_s)));
+        QTRY_VERIFY(peer && peer->bytesToWrite() == 0);
+        QTest::qWait(50); // the head and the first byte reach the client
+        fx->clock.advance(10000);
+        peer->write("\"a\":");
+        QTRY_COMPARE(peer->bytesToWrite(), 0);
+        QTest::qWait(50);
+        // Past 15 s from the request, short of 15 s from the last bytes: still waiting.
+        fx->clock.advance(14999);
+        QVERIFY(!out->finished);
+        QCOMPARE(ApiTestFixture::apiBreadcrumbs(u"error"_s).size(), 0);
+        fx->clock.advance(1);
+        QTRY_COMPARE(ApiTestFixture::apiBreadcrumbs(u"error"_s).size(), 1);
+        QCOMPARE(ApiTestFixture::apiBreadcrumbs(u"error"_s).at(0).value(u"type"_s).toString(),
+                 u"TransportFailureKind.receiveTimeout"_s);
+        QTRY_COMPARE(fx->clock.pendingSleeps(), 1);
+        api.reset();
+        fx->clock.advance(600);
+        QTRY_VERIFY(out->finished);
     }
 
     void stalledUploadEndsWithSendTimeout()

@@ -6,7 +6,6 @@
 #include "services/shell/local_error_log.h"
 #include "utils/application_end.h"
 #include "utils/clock.h"
-#include "utils/delete_later.h"
 #include "utils/json_readers.h"
 #include "utils/signal_wait.h"
 
@@ -44,7 +43,6 @@ constexpr std::chrono::milliseconds kRetryWaits[] = {600ms, 1500ms, 3500ms};
 constexpr int kMaxRetries = 3;
 
 const QString kNamespace = u"/wp-json/nuvela/v1"_s;
-const QString kStartedAt = u"_breadcrumb_started_at"_s;
 const QString kRetryAttempts = u"_retryAttempts"_s;
 // Set on a request that follows its own redirects (a report download).
 const QString kReturnRedirects = u"_returnRedirects"_s;
@@ -52,15 +50,30 @@ const QString kReturnRedirects = u"_returnRedirects"_s;
 // it is, so one refused request never starts a chain of refreshes.
 const QString kResentAfterRefresh = u"_resentAfterRefresh"_s;
 
+// Header names and values every request carries, shared instead of copied.
+const QByteArray kContentTypeHeader = QByteArrayLiteral("Content-Type");
+const QByteArray kAcceptHeader = QByteArrayLiteral("Accept");
+const QByteArray kAuthorizationHeader = QByteArrayLiteral("Authorization");
+const QByteArray kJsonType = QByteArrayLiteral("application/json");
+
 const QString kSessionExpiredText = u"תוקף ההתחברות פג. אנא התחבר/י מחדש."_s;
 const QString kNoPermissionText = u"אין הרשאה. נסה/י להתחבר מחדש."_s;
 const QString kCommunicationText = u"שגיאה בתקשורת עם השרת"_s;
 const QString kGenericText = u"שגיאה"_s;
 
-QString &siteUrlSetting()
+// The base address, made once for each site address set rather than at
+// every request.
+QString baseFor(QString site)
 {
-    static QString url = QStringLiteral(NUVELA_SITE_URL);
-    return url;
+    while (site.endsWith(u'/'))
+        site.chop(1);
+    return site + kNamespace;
+}
+
+QString &baseUrlSetting()
+{
+    static QString base = baseFor(QStringLiteral(NUVELA_SITE_URL));
+    return base;
 }
 
 // ---- headers -------------------------------------------------------------
@@ -400,7 +413,7 @@ void scheduleLocalApiErrorLog(std::exception_ptr error, const TransportFailure &
 class Exchange : public QObject {
     Q_OBJECT
 public:
-    Exchange(QNetworkReply *reply, ApiCore::TimeLimits limits, bool hasBody)
+    Exchange(QNetworkReply *reply, ApiCore::TimeLimits limits, bool hasBody, bool followsRedirects)
         : m_reply(reply),
           m_limits(limits),
           m_hasBody(hasBody)
@@ -408,19 +421,27 @@ public:
         m_watchdog = Clock::instance().createTimer(this);
         connect(m_watchdog, &ClockTimer::timeout, this, &Exchange::onWatchdog);
         connect(reply, &QNetworkReply::requestSent, this, &Exchange::connected);
-        connect(reply, &QNetworkReply::uploadProgress, this, &Exchange::onUploadProgress);
+        // Upload progress moves only a request that sends a body on.
+        if (hasBody)
+            connect(reply, &QNetworkReply::uploadProgress, this, &Exchange::onUploadProgress);
         connect(reply, &QNetworkReply::metaDataChanged, this, &Exchange::onDownloadActivity);
         connect(reply, &QNetworkReply::readyRead, this, &Exchange::onDownloadActivity);
         connect(reply, &QNetworkReply::downloadProgress, this, &Exchange::onDownloadActivity);
-        connect(reply, &QNetworkReply::sslErrors, this, [this] { m_sslFailed = true; });
-        connect(reply, &QNetworkReply::redirected, this, [this](const QUrl &url) {
-            if (ApiCore::isAllowedAddress(url)) {
-                Q_EMIT m_reply->redirectAllowed();
-            } else {
-                m_redirectRefused = true;
-                m_reply->abort();
-            }
-        });
+        // A certificate is met only over https, at the first address or at
+        // one a followed redirect leads to; a reply that is not told to
+        // follow its redirects is never redirected.
+        if (followsRedirects || reply->url().scheme().compare(u"https"_s, Qt::CaseInsensitive) == 0)
+            connect(reply, &QNetworkReply::sslErrors, this, [this] { m_sslFailed = true; });
+        if (followsRedirects) {
+            connect(reply, &QNetworkReply::redirected, this, [this](const QUrl &url) {
+                if (ApiCore::isAllowedAddress(url)) {
+                    Q_EMIT m_reply->redirectAllowed();
+                } else {
+                    m_redirectRefused = true;
+                    m_reply->abort();
+                }
+            });
+        }
         connect(reply, &QNetworkReply::finished, this, &Exchange::onFinished);
         m_watchdog->start(m_limits.connect, false);
         if (reply->isFinished())
@@ -442,16 +463,26 @@ public:
     bool redirectRefused() const { return m_redirectRefused; }
     std::optional<TransportFailureKind> timedOut() const { return m_timedOut; }
 
-Q_SIGNALS:
-    void done();
-
 private:
     enum class Phase { connecting, sending, receiving, finished };
 
+    std::chrono::milliseconds limitOf(Phase phase) const
+    {
+        return phase == Phase::sending ? m_limits.send : m_limits.receive;
+    }
+    // Progress in the send or receive phase starts its limit again: the
+    // phase's time counts from the last progress. The watchdog is moved only
+    // when the phase changes; within a phase the time of the progress is
+    // noted, and a watchdog that falls due before the limit has passed since
+    // then waits out the rest (a reply's signals come in bursts, and each
+    // would otherwise set the timer again).
     void enter(Phase phase)
     {
+        m_activeSinceMs = Clock::instance().steadyMs();
+        if (phase == m_phase)
+            return;
         m_phase = phase;
-        m_watchdog->start(phase == Phase::sending ? m_limits.send : m_limits.receive, false);
+        m_watchdog->start(limitOf(phase), false);
     }
     void connected()
     {
@@ -480,6 +511,14 @@ private:
     {
         if (m_phase == Phase::finished)
             return;
+        if (m_phase != Phase::connecting) {
+            const qint64 limit = limitOf(m_phase).count();
+            const qint64 left = std::min(limit, m_activeSinceMs + limit - Clock::instance().steadyMs());
+            if (left > 0) {
+                m_watchdog->start(std::chrono::milliseconds(left), false);
+                return;
+            }
+        }
         switch (m_phase) {
         case Phase::connecting:
             m_timedOut = TransportFailureKind::connectionTimeout;
@@ -500,7 +539,6 @@ private:
         m_phase = Phase::finished;
         m_watchdog->stop();
         m_done = true;
-        Q_EMIT done();
     }
 
     QNetworkReply *m_reply;
@@ -508,6 +546,7 @@ private:
     bool m_hasBody;
     ClockTimer *m_watchdog = nullptr;
     Phase m_phase = Phase::connecting;
+    qint64 m_activeSinceMs = 0; // the last progress in the send or receive phase
     std::optional<TransportFailureKind> m_timedOut;
     bool m_sslFailed = false;
     bool m_redirectRefused = false;
@@ -547,6 +586,19 @@ struct ApiCore::Private {
         authFailureReported = false;
     }
 
+    // The Authorization value for the token, made again only when the
+    // token changes (a call names its token each time).
+    QByteArray bearer()
+    {
+        if (!bearerToken || *bearerToken != *token) {
+            bearerToken = token;
+            bearerValue = "Bearer " + token->toUtf8();
+        }
+        return bearerValue;
+    }
+    std::optional<QString> bearerToken;
+    QByteArray bearerValue;
+
     bool needsProactiveRefresh() const
     {
         return token && expiresAt
@@ -567,23 +619,34 @@ void breadcrumb(QVariantMap data)
     AppLogService::instance().addBreadcrumb(u"api"_s, data);
 }
 
+// The verb as text; the usual ones are shared, not converted each time.
+QString verbText(const QByteArray &verb)
+{
+    static const std::pair<QByteArrayView, QString> kVerbs[] = {
+        {"GET", u"GET"_s}, {"POST", u"POST"_s}, {"PUT", u"PUT"_s}, {"PATCH", u"PATCH"_s}, {"DELETE", u"DELETE"_s}};
+    for (const auto &[bytes, text] : kVerbs)
+        if (verb == bytes)
+            return text;
+    return QString::fromUtf8(verb);
+}
+
 QVariantMap breadcrumbBase(const ApiRequest &request, const QString &phase)
 {
-    return {{u"phase"_s, phase}, {u"method"_s, QString::fromUtf8(request.verb)}, {u"url"_s, shownPath(request.path)}};
+    return {{u"phase"_s, phase}, {u"method"_s, verbText(request.verb)}, {u"url"_s, shownPath(request.path)}};
 }
 
-void addDuration(QVariantMap &data, const ApiRequest &request)
+// The time since the pass began, `startedAtMs` on the Clock.
+void addDuration(QVariantMap &data, qint64 startedAtMs)
 {
-    if (request.extras.contains(kStartedAt))
-        data.insert(u"duration_ms"_s, Clock::instance().nowMs() - request.extras.value(kStartedAt).toLongLong());
+    data.insert(u"duration_ms"_s, Clock::instance().nowMs() - startedAtMs);
 }
 
-void failureBreadcrumb(const TransportFailure &failure, const ApiRequest &request)
+void failureBreadcrumb(const TransportFailure &failure, const ApiRequest &request, qint64 startedAtMs)
 {
     QVariantMap data = breadcrumbBase(request, u"error"_s);
     data.insert(u"status"_s, failure.replyStatus.value_or(0));
     data.insert(u"type"_s, QString(u"TransportFailureKind."_s + transportFailureKindName(failure.kind)));
-    addDuration(data, request);
+    addDuration(data, startedAtMs);
     if (failure.hasReply() && !failure.replyRaw.isEmpty()) {
         try {
             data.insert(u"response_body"_s, replyBodyText(failure.replyBody, failure.replyRaw));
@@ -609,10 +672,10 @@ QCoro::Task<ApiReply> ApiCore::Private::sendRequest(std::shared_ptr<Private> sel
 {
     if (request.form)
         request.form->readFiles();
-    if (!hasHeader(request, "Content-Type"))
-        request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
-    if (!hasHeader(request, "Accept"))
-        request.headers.append(qMakePair(QByteArray("Accept"), QByteArray("application/json")));
+    if (!hasHeader(request, kContentTypeHeader))
+        request.headers.append(qMakePair(kContentTypeHeader, kJsonType));
+    if (!hasHeader(request, kAcceptHeader))
+        request.headers.append(qMakePair(kAcceptHeader, kJsonType));
 
     auto shared = std::make_shared<ApiRequest>(std::move(request));
     ApiReply reply = co_await pass(self, shared);
@@ -625,8 +688,8 @@ QCoro::Task<ApiReply> ApiCore::Private::sendRequest(std::shared_ptr<Private> sel
 
 QCoro::Task<ApiReply> ApiCore::Private::pass(std::shared_ptr<Private> self, std::shared_ptr<ApiRequest> request)
 {
-    // Stage 1, request side.
-    request->extras.insert(kStartedAt, Clock::instance().nowMs());
+    // Stage 1, request side. A resend or a retry is a pass of its own, timed from its own start.
+    const qint64 startedAtMs = Clock::instance().nowMs();
     {
         QVariantMap data = breadcrumbBase(*request, u"request"_s);
         data.insert(u"has_body"_s, request->json.has_value() || request->form.has_value());
@@ -643,15 +706,15 @@ QCoro::Task<ApiReply> ApiCore::Private::pass(std::shared_ptr<Private> self, std:
         if (fresh)
             self->setToken(*fresh, self->expiresAt);
     }
-    if (!request->withoutAuthorization && !hasHeader(*request, "Authorization") && self->token)
-        request->headers.append(qMakePair(QByteArray("Authorization"), QByteArray("Bearer " + self->token->toUtf8())));
+    if (!request->withoutAuthorization && self->token && !hasHeader(*request, kAuthorizationHeader))
+        request->headers.append(qMakePair(kAuthorizationHeader, self->bearer()));
 
     std::optional<TransportFailure> failure;
     try {
         ApiReply reply = co_await exchange(self, request);
         QVariantMap data = breadcrumbBase(*request, u"response"_s);
         data.insert(u"status"_s, reply.status);
-        addDuration(data, *request);
+        addDuration(data, startedAtMs);
         breadcrumb(data);
         co_return reply;
     } catch (const TransportFailure &f) {
@@ -659,7 +722,7 @@ QCoro::Task<ApiReply> ApiCore::Private::pass(std::shared_ptr<Private> self, std:
     }
 
     // Stage 1, failure side.
-    failureBreadcrumb(*failure, *request);
+    failureBreadcrumb(*failure, *request, startedAtMs);
     if (failure->abandoned || !self->owner)
         throw abandonedFailure(*request);
 
@@ -772,10 +835,12 @@ QCoro::Task<ApiReply> ApiCore::Private::exchange(std::shared_ptr<Private> self, 
         reply = network->sendCustomRequest(netRequest, req.verb, QByteArray());
     }
 
-    std::unique_ptr<Exchange, DeleteLater> watch(new Exchange(reply, timeLimits(req), hasBody));
+    // The wait is on the reply's own end, so the coroutine goes on in an
+    // event of the reply's and the watcher can be deleted here at once.
+    std::unique_ptr<Exchange> watch(new Exchange(reply, timeLimits(req), hasBody, req.followRedirects));
     self->inFlight.append(watch.get());
     if (!watch->isDone())
-        co_await nextSignal(watch.get(), &Exchange::done);
+        co_await nextSignal(reply, &QNetworkReply::finished);
     self->inFlight.removeAll(watch.get());
     self->inFlight.removeAll(QPointer<Exchange>());
 
@@ -893,15 +958,12 @@ ApiCore::~ApiCore()
 
 QString ApiCore::baseUrl()
 {
-    QString site = siteUrlSetting();
-    while (site.endsWith(u'/'))
-        site.chop(1);
-    return site + kNamespace;
+    return baseUrlSetting();
 }
 
 void ApiCore::setSiteUrl(const QString &siteUrl)
 {
-    siteUrlSetting() = siteUrl;
+    baseUrlSetting() = baseFor(siteUrl);
 }
 
 bool ApiCore::isAllowedAddress(const QUrl &url)
