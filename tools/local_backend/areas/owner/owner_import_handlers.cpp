@@ -235,8 +235,14 @@ std::optional<QDate> dateOf(const QString &text)
             return std::nullopt;
         day = day.left(cut);
     }
-    for (const QString &format :
-         {u"yyyy-MM-dd"_s, u"dd/MM/yyyy"_s, u"d/M/yyyy"_s, u"dd.MM.yyyy"_s, u"d.M.yyyy"_s, u"yyyy/MM/dd"_s}) {
+    // A format reads a text only when the text holds the format's separator.
+    static const std::pair<QString, QChar> kFormats[] = {
+        {u"yyyy-MM-dd"_s, u'-'}, {u"dd/MM/yyyy"_s, u'/'}, {u"d/M/yyyy"_s, u'/'},
+        {u"dd.MM.yyyy"_s, u'.'}, {u"d.M.yyyy"_s, u'.'},   {u"yyyy/MM/dd"_s, u'/'},
+    };
+    for (const auto &[format, formatSeparator] : kFormats) {
+        if (!day.contains(formatSeparator))
+            continue;
         const QDate date = QDate::fromString(day, format);
         if (date.isValid())
             return date;
