@@ -32,17 +32,33 @@ namespace owner_import = nuvela::backend::owner_import;
 
 namespace {
 
-// The cells of a CSV text as a spreadsheet reads them.
-QList<QStringList> cellsOf(const QString &csv)
+bool runsAsFormula(QStringView cell)
 {
-    QList<QStringList> rows;
-    QStringList row;
+    qsizetype first = 0;
+    while (first < cell.size() && cell.at(first).isSpace())
+        ++first;
+    return (first < cell.size() && QStringView(u"=+-@\uFF1D\uFF0B\uFF0D\uFF20").contains(cell.at(first)))
+        || cell.startsWith(u'\t') || cell.startsWith(u'\r');
+}
+
+// The cells of a CSV text (after the byte-order mark a spreadsheet reads
+// as the encoding's) that a spreadsheet would run as formulas: none. Each
+// cell is read as a spreadsheet reads it into one buffer, used again for
+// the next cell, and checked as it ends.
+void requireNoFormula(const QString &csv, const char *what)
+{
+    const QStringView text = csv.startsWith(QChar(0xFEFF)) ? QStringView(csv).sliced(1) : QStringView(csv);
     QString cell;
     bool quoted = false;
-    for (qsizetype i = 0; i < csv.size(); ++i) {
-        const QChar c = csv.at(i);
+    bool rowOpen = false; // a cell of the row has ended, or the row's first cell holds text
+    const auto endCell = [&] {
+        require(!runsAsFormula(cell), what, cell);
+        cell.truncate(0);
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
         if (quoted) {
-            if (c == u'"' && i + 1 < csv.size() && csv.at(i + 1) == u'"') {
+            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
                 cell += u'"';
                 ++i;
             } else if (c == u'"') {
@@ -53,42 +69,19 @@ QList<QStringList> cellsOf(const QString &csv)
         } else if (c == u'"' && cell.isEmpty()) {
             quoted = true;
         } else if (c == u',') {
-            row.append(cell);
-            cell.clear();
+            endCell();
+            rowOpen = true;
         } else if (c == u'\n') {
             if (cell.endsWith(u'\r'))
                 cell.chop(1);
-            row.append(cell);
-            rows.append(row);
-            row.clear();
-            cell.clear();
+            endCell();
+            rowOpen = false;
         } else {
             cell += c;
         }
     }
-    if (!cell.isEmpty() || !row.isEmpty()) {
-        row.append(cell);
-        rows.append(row);
-    }
-    return rows;
-}
-
-bool runsAsFormula(const QString &cell)
-{
-    qsizetype first = 0;
-    while (first < cell.size() && cell.at(first).isSpace())
-        ++first;
-    return (first < cell.size() && QStringView(u"=+-@\uFF1D\uFF0B\uFF0D\uFF20").contains(cell.at(first)))
-        || cell.startsWith(u'\t') || cell.startsWith(u'\r');
-}
-
-// The cells of a CSV text (after the byte-order mark a spreadsheet reads
-// as the encoding's) that a spreadsheet would run as formulas: none.
-void requireNoFormula(const QString &csv, const char *what)
-{
-    for (const QStringList &row : cellsOf(csv.startsWith(QChar(0xFEFF)) ? csv.mid(1) : csv))
-        for (const QString &cell : row)
-            require(!runsAsFormula(cell), what, cell);
+    if (!cell.isEmpty() || rowOpen)
+        endCell();
 }
 
 // The form an input makes: its sheet, the file's name and the text fields.

@@ -398,6 +398,39 @@ private Q_SLOTS:
         }
     }
 
+    // A CSV cell as a spreadsheet program writes it: quoted with the
+    // separator, line breaks and doubled quotes inside, a quote inside an
+    // unquoted cell kept as it is, text after a quoted part joined to it,
+    // and a quoted cell that the file ends in.
+    void quotedCells_data()
+    {
+        QTest::addColumn<QByteArray>("cell");
+        QTest::addColumn<QString>("notes");
+        QTest::newRow("separator") << QByteArray("\"גן, ליד הים\"\r\n") << u"גן, ליד הים"_s;
+        QTest::newRow("doubled quotes") << QByteArray("\"אמר \"\"שלום\"\"\"\r\n") << u"אמר \"שלום\""_s;
+        QTest::newRow("quote inside") << QByteArray("ת\"א\r\n") << u"ת\"א"_s;
+        QTest::newRow("text after quotes") << QByteArray("\"א,ב\"ג\r\n") << u"א,בג"_s;
+        QTest::newRow("line break") << QByteArray("\"שורה\r\nשנייה\"\n") << u"שורה\r\nשנייה"_s;
+        QTest::newRow("old Mac line end") << QByteArray("\"אחת\"\r") << u"אחת"_s;
+        QTest::newRow("file ends quoted") << QByteArray("\"סוף \"\"פתוח") << u"סוף \"פתוח"_s;
+        QTest::newRow("empty quotes") << QByteArray("\"\"\r\n") << QString();
+    }
+
+    void quotedCells()
+    {
+        QFETCH(QByteArray, cell);
+        QFETCH(QString, notes);
+        const QByteArray csv = "\xEF\xBB\xBFשם פרטי,שם משפחה,הערות\r\nדנה,כהן," + cell;
+        const QJsonObject preview = upload(u"/owner/children/import/preview"_s, importForm("q.csv", csv), northOwner())
+                                        .json()[u"preview"]
+                                        .toObject();
+        QCOMPARE(preview.value(u"total_rows"_s).toInt(), 1);
+        QCOMPARE(preview.value(u"header_row_cells"_s).toArray().last().toString(), u"הערות"_s);
+        const QJsonObject row = preview.value(u"preview"_s).toArray().first().toObject().value(u"data"_s).toObject();
+        QCOMPARE(row.value(u"first_name"_s).toString(), u"דנה"_s);
+        QCOMPARE(row.value(u"notes"_s).toString(), notes);
+    }
+
     // A workbook is read away from the server's thread: while the reading
     // of one upload is held back, the server answers other requests, and
     // the upload's answer follows once the reading goes on.

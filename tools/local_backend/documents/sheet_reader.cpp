@@ -132,61 +132,75 @@ QChar delimiterOf(QStringView text)
 }
 
 // Quoted cells may hold the separator, line breaks and doubled quotes. A
-// line ends at CR LF, LF or a CR alone (as old Mac programs write).
+// line ends at CR LF, LF or a CR alone (as old Mac programs write). A cell
+// is taken from the text a run of characters at a time (most cells are one
+// run), not character by character.
 Sheet readCsv(const QByteArray &data, const Limits &limits)
 {
-    QByteArray bytes = data;
+    QByteArrayView bytes(data);
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
+        bytes = bytes.sliced(3);
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder(bytes);
     if (decoder.hasError())
         return refusal(Kind::csv, u"invalid_encoding"_s, u"הקובץ אינו בקידוד UTF-8. יש לשמור אותו כ-CSV UTF-8."_s);
 
     const QChar separator = delimiterOf(text);
+    const QStringView all(text);
     RowSink sink(limits);
     QStringList row;
     QString cell;
+    qsizetype run = 0; // where the cell's characters not yet in `cell` start
     bool quoted = false;
     int record = 0;
-    const auto endRow = [&] {
-        row.append(cell);
-        cell.clear();
+    const auto takeRun = [&](qsizetype end) {
+        if (end > run)
+            cell.append(all.sliced(run, end - run));
+    };
+    const auto endCell = [&](qsizetype end) {
+        takeRun(end);
+        row.append(std::move(cell));
+        cell = QString();
+    };
+    const auto endRow = [&](qsizetype end) {
+        endCell(end);
         sink.add(std::move(row), ++record);
         row = QStringList();
     };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QChar c = all.at(i);
         if (quoted) {
             if (c == u'"') {
-                if (i + 1 < text.size() && text.at(i + 1) == u'"') {
-                    cell.append(u'"');
+                takeRun(i);
+                // A doubled quote: the second one starts the next run.
+                if (i + 1 < all.size() && all.at(i + 1) == u'"')
                     ++i;
-                } else {
+                else
                     quoted = false;
-                }
-            } else {
-                cell.append(c);
+                run = quoted ? i : i + 1;
             }
             continue;
         }
-        if (c == u'"' && cell.isEmpty()) {
+        if (c == u'"' && i == run && cell.isEmpty()) {
             quoted = true;
+            run = i + 1;
         } else if (c == separator) {
-            row.append(cell);
-            cell.clear();
+            endCell(i);
+            run = i + 1;
         } else if (c == u'\r') {
-            if (i + 1 < text.size() && text.at(i + 1) == u'\n')
+            endRow(i);
+            if (i + 1 < all.size() && all.at(i + 1) == u'\n')
                 ++i;
-            endRow();
+            run = i + 1;
         } else if (c == u'\n') {
-            endRow();
-        } else {
-            cell.append(c);
+            endRow(i);
+            run = i + 1;
         }
     }
+    takeRun(all.size());
+    run = all.size();
     if (!cell.isEmpty() || !row.isEmpty())
-        endRow();
+        endRow(all.size());
     return std::move(sink).sheet(Kind::csv);
 }
 

@@ -108,6 +108,7 @@ const FieldList &employeeFields()
 QString normalised(const QString &caption)
 {
     QString out;
+    out.reserve(caption.size());
     for (const QChar c : caption.toLower()) {
         if (c.isSpace() || QStringView(u"_-.:'\"״׳`").contains(c))
             continue;
@@ -234,8 +235,14 @@ std::optional<QDate> dateOf(const QString &text)
             return std::nullopt;
         day = day.left(cut);
     }
-    for (const QString &format :
-         {u"yyyy-MM-dd"_s, u"dd/MM/yyyy"_s, u"d/M/yyyy"_s, u"dd.MM.yyyy"_s, u"d.M.yyyy"_s, u"yyyy/MM/dd"_s}) {
+    // A format reads a text only when the text holds the format's separator.
+    static const std::pair<QString, QChar> kFormats[] = {
+        {u"yyyy-MM-dd"_s, u'-'}, {u"dd/MM/yyyy"_s, u'/'}, {u"d/M/yyyy"_s, u'/'},
+        {u"dd.MM.yyyy"_s, u'.'}, {u"d.M.yyyy"_s, u'.'},   {u"yyyy/MM/dd"_s, u'/'},
+    };
+    for (const auto &[format, formatSeparator] : kFormats) {
+        if (!day.contains(formatSeparator))
+            continue;
         const QDate date = QDate::fromString(day, format);
         if (date.isValid())
             return date;
@@ -297,23 +304,34 @@ QJsonArray columnNotes(const ReadSheet &m)
 
 void parseRows(ReadSheet &m, const sheets::Sheet &sheet, const QStringList &dateKeys)
 {
+    // The matched columns in the fields' order, each with the kind of digits it holds.
+    struct Column {
+        QString key;
+        int index;
+        Digits kind;
+    };
+    QList<Column> columns;
+    columns.reserve(m.columnOf.size());
+    for (auto it = m.columnOf.cbegin(); it != m.columnOf.cend(); ++it)
+        columns.append({it.key(), it.value(), digitsKind(it.key())});
     for (qsizetype r = 1; r < sheet.rows.size(); ++r) {
         const QStringList &cells = sheet.rows.at(r);
         const QList<int> numberColumns = sheet.numberColumns.value(r);
         SheetRow row;
         row.sheetRow = sheet.rowNumbers.value(r, int(r) + 1);
-        for (auto it = m.columnOf.cbegin(); it != m.columnOf.cend(); ++it) {
-            QString value = it.value() < cells.size() ? cells.at(it.value()).trimmed() : QString();
+        for (const Column &column : std::as_const(columns)) {
+            QString value = column.index < cells.size() ? cells.at(column.index).trimmed() : QString();
             // A CSV keeps no kinds of cells: its digits are read as a number cell's.
-            const Digits kind = digitsKind(it.key());
-            if (kind != Digits::none && (sheet.kind == sheets::Kind::csv || numberColumns.contains(it.value()))) {
-                const QString restored = withLeadingZeros(value, kind);
+            if (column.kind != Digits::none
+                && (sheet.kind == sheets::Kind::csv || numberColumns.contains(column.index))) {
+                const QString restored = withLeadingZeros(value, column.kind);
                 if (restored != value)
-                    m.digitNotes.insert(it.value(), it.key());
+                    m.digitNotes.insert(column.index, column.key);
                 value = restored;
             }
+            // The fields come in the map's order: each goes in at its end.
             if (!value.isEmpty())
-                row.data.insert(it.key(), storedText(value));
+                row.data.insert(row.data.cend(), column.key, storedText(value));
         }
         if (row.data.isEmpty())
             continue; // a blank line
@@ -336,7 +354,7 @@ void parseRows(ReadSheet &m, const sheets::Sheet &sheet, const QStringList &date
             else
                 row.errors.append(u"תאריך לא תקין: "_s + row.data.value(key));
         }
-        m.rows.append(row);
+        m.rows.append(std::move(row));
     }
 }
 
@@ -360,10 +378,12 @@ void checkClasses(QList<SheetRow> &rows, const QHash<QString, qint64> &classes)
 
 QString genderOf(const QString &text)
 {
+    static const QStringList kMale{u"זכר"_s, u"ז"_s, u"בן"_s, u"m"_s, u"male"_s};
+    static const QStringList kFemale{u"נקבה"_s, u"נ"_s, u"בת"_s, u"f"_s, u"female"_s};
     const QString g = text.trimmed().toLower();
-    if (QStringList{u"זכר"_s, u"ז"_s, u"בן"_s, u"m"_s, u"male"_s}.contains(g))
+    if (kMale.contains(g))
         return u"male"_s;
-    if (QStringList{u"נקבה"_s, u"נ"_s, u"בת"_s, u"f"_s, u"female"_s}.contains(g))
+    if (kFemale.contains(g))
         return u"female"_s;
     return text;
 }
@@ -380,12 +400,14 @@ QString statusOf(const QString &text)
 
 bool yesOf(const QString &text)
 {
-    return QStringList{u"כן"_s, u"1"_s, u"true"_s, u"yes"_s, u"v"_s, u"✓"_s}.contains(text.trimmed().toLower());
+    static const QStringList kYes{u"כן"_s, u"1"_s, u"true"_s, u"yes"_s, u"v"_s, u"✓"_s};
+    return kYes.contains(text.trimmed().toLower());
 }
 
-QJsonObject childDocument(const SheetRow &row, const QHash<QString, qint64> &classes, const QString &now)
+// `base`: what every child of the import starts with (no parents, the time it is made).
+QJsonObject childDocument(const SheetRow &row, const QHash<QString, qint64> &classes, const QJsonObject &base)
 {
-    QJsonObject doc{{u"parent_ids"_s, QJsonArray()}, {u"created_at"_s, now}};
+    QJsonObject doc = base;
     QJsonObject checklist;
     for (auto it = row.data.cbegin(); it != row.data.cend(); ++it) {
         const QString &key = it.key();
@@ -571,12 +593,13 @@ ImportOutcome takeChildren(ReadSheet rows, const QHash<QString, qint64> &classes
 {
     checkClasses(rows.rows, classes);
     ImportOutcome outcome;
+    const QJsonObject base{{u"parent_ids"_s, QJsonArray()}, {u"created_at"_s, now}};
     for (const SheetRow &row : std::as_const(rows.rows)) {
         if (!row.errors.isEmpty()) {
             outcome.errors.append(rowErrors(row));
             continue;
         }
-        take(childDocument(row, classes, now));
+        take(childDocument(row, classes, base));
         ++outcome.imported;
     }
     return outcome;
@@ -586,13 +609,15 @@ ImportOutcome takeStaff(const ReadSheet &rows, PhoneHolders &holders, qint64 day
                         const std::function<qint64(QJsonObject &)> &take)
 {
     ImportOutcome outcome;
+    // What every staff member of the import starts with, made once for all the rows.
+    const QJsonObject base{{u"employment_status"_s, u"active"_s}, {u"is_active"_s, 1}, {u"is_manager"_s, 0},
+                           {u"profile_photo_url"_s, u""_s},       {u"photo"_s, u""_s}, {u"created_at"_s, now}};
     for (const SheetRow &row : rows.rows) {
         if (!row.errors.isEmpty()) {
             outcome.errors.append(rowErrors(row));
             continue;
         }
-        QJsonObject doc{{u"employment_status"_s, u"active"_s}, {u"is_active"_s, 1}, {u"is_manager"_s, 0},
-                        {u"profile_photo_url"_s, u""_s},       {u"photo"_s, u""_s}, {u"created_at"_s, now}};
+        QJsonObject doc = base;
         for (auto it = row.data.cbegin(); it != row.data.cend(); ++it)
             if (it.key() != u"full_name")
                 doc.insert(it.key(), it.value());
