@@ -489,6 +489,8 @@ private Q_SLOTS:
         QTest::newRow("value over") << field(u"v"_s, units(2001, u'א')) << 2001;
         QTest::newRow("name at") << field(units(2000), 1) << 0;
         QTest::newRow("name over") << field(units(2001), 1) << 2001;
+        QTest::newRow("Hebrew name at") << field(units(2000, u'א'), 1) << 0;
+        QTest::newRow("Hebrew name over") << field(units(2001, u'א'), 1) << 2001;
         QTest::newRow("pairs at") << field(u"v"_s, emoji.repeated(1000)) << 0;
         QTest::newRow("pairs over") << field(u"v"_s, QString(emoji.repeated(1000) + u'a')) << 2001;
         QTest::newRow("lone half at") << field(u"v"_s, QString(units(1999) + QChar(0xd800))) << 0;

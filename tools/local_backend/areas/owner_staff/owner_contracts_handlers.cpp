@@ -7,6 +7,8 @@
 #include "core/store/record_fields.h"
 #include "core/store/store.h"
 
+#include <QCborMap>
+#include <QCborValue>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -270,6 +272,18 @@ QJsonObject numbered(const std::vector<QJsonObject> &list, int number, QJsonObje
     return std::size_t(number) <= list.size() ? list[std::size_t(number) - 1] : make(number);
 }
 
+// Whether the schema's field is an object with an id: a text of at least
+// one character. The id is read where it stands in the field (as CBOR,
+// which a JSON value is kept as): its text is not copied out to be looked
+// at.
+bool hasId(const QJsonValue &field)
+{
+    static const QCborValue kEmpty{QString()};
+    const QCborMap object = QCborMap::fromJsonObject(field.toObject());
+    const auto id = object.constFind(QLatin1StringView("id"));
+    return field.isObject() && id != object.constEnd() && id.value().isString() && id.value() != kEmpty;
+}
+
 // A template the caller's daycare may see: one of its own (editable) or a
 // global one of the fixture (read only).
 struct TemplateRef {
@@ -519,10 +533,7 @@ QJsonArray schemaFields(const QJsonObject &body)
     if (fields.size() > kMaxFields)
         throw ApiError(400, u"too_many_fields"_s, u"יותר מדי שדות בתבנית."_s);
     for (const QJsonValue &field : fields) {
-        // The id read where it stands in the field (value() would make a value of its own).
-        const QJsonObject object = field.toObject();
-        const auto id = object.constFind(u"id");
-        if (!field.isObject() || id == object.constEnd() || id->toString().isEmpty())
+        if (!hasId(field))
             throw ApiError(400, u"rest_invalid_param"_s, u"שדה בסכמה אינו תקין."_s,
                            {{u"params"_s, QJsonArray{u"fields_json"_s}}});
     }

@@ -2,6 +2,9 @@
 
 #include "core/api_error.h"
 
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborValue>
 #include <QJsonArray>
 #include <QJsonValue>
 
@@ -77,26 +80,50 @@ QString storedText(const QString &text, const QString &key)
 
 namespace {
 
+// Whether the text, read where it stands in its object or array, is
+// surely within kMaxStoredText, learnt without a copy of it where that
+// can be: QCborValue::compare orders texts by their length first, and
+// only then by their characters. A text read from JSON is kept as ASCII
+// or UTF-8 (bytes, never fewer than its UTF-16 units), one made here of
+// other characters than ASCII as UTF-16. Two texts kept alike are ordered
+// in place; otherwise the one not kept as UTF-16 is converted to it
+// first. So a text is ordered with a short bound of ASCII (in place for
+// the short texts of JSON and of names, the bound converted, a small
+// copy, for one of UTF-16) and then, when longer, with the whole bound
+// in UTF-16 (in place for a text of UTF-16; a text of JSON converted, no
+// dearer than the copy that would measure it). Each bound is of its
+// kind's last character, so that a text as long is ordered at or before
+// it.
+template <typename Text>
+bool surelyStored(const Text &text)
+{
+    static const QCborValue kShortAscii(QString(64, QChar(0x7f)));
+    static const QCborValue kUtf16Bound(QString(kMaxStoredText, QChar(0xffff)));
+    return text.compare(kShortAscii) <= 0 || text.compare(kUtf16Bound) <= 0;
+}
+
 // Refuses the value as storedText does its first text (in the order of
 // its members and items, a name before its value) that is too long. A
 // stored text is the text itself, so a value that passes is stored as
 // it stands, without being made again. Members and items are read where
-// they stand in their object or array: only a text is copied (to be
-// measured), no value of its own is made for each.
-void checkStoredTexts(const QJsonObject &object, const QString &key);
-void checkStoredTexts(const QJsonArray &items, const QString &key);
+// they stand in their object or array (as CBOR, which a JSON value is
+// kept as), and only a text that may be too long is copied (to be
+// measured).
+void checkStoredTexts(const QCborMap &object, const QString &key);
+void checkStoredTexts(const QCborArray &items, const QString &key);
 
 template <typename Value>
 void checkStoredTextsOf(const Value &value, const QString &key)
 {
     switch (value.type()) {
-    case QJsonValue::String:
-        (void)storedText(value.toString(), key);
+    case QCborValue::String:
+        if (!surelyStored(value))
+            (void)storedText(value.toString(), key);
         break;
-    case QJsonValue::Object:
-        checkStoredTexts(value.toObject(), key);
+    case QCborValue::Map:
+        checkStoredTexts(value.toMap(), key);
         break;
-    case QJsonValue::Array:
+    case QCborValue::Array:
         checkStoredTexts(value.toArray(), key);
         break;
     default:
@@ -104,16 +131,16 @@ void checkStoredTextsOf(const Value &value, const QString &key)
     }
 }
 
-void checkStoredTexts(const QJsonArray &items, const QString &key)
+void checkStoredTexts(const QCborArray &items, const QString &key)
 {
-    for (auto it = items.begin(); it != items.end(); ++it)
+    for (auto it = items.constBegin(); it != items.constEnd(); ++it)
         checkStoredTextsOf(*it, key);
 }
 
-void checkStoredTexts(const QJsonObject &object, const QString &key)
+void checkStoredTexts(const QCborMap &object, const QString &key)
 {
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        (void)storedText(it.key(), key);
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        checkStoredTextsOf(it.key(), key);
         checkStoredTextsOf(it.value(), key);
     }
 }
@@ -122,13 +149,25 @@ void checkStoredTexts(const QJsonObject &object, const QString &key)
 
 QJsonObject withStoredTexts(const QJsonObject &object, const QString &key)
 {
-    checkStoredTexts(object, key);
+    checkStoredTexts(QCborMap::fromJsonObject(object), key);
     return object;
 }
 
 QJsonValue withStoredTexts(const QJsonValue &value, const QString &key)
 {
-    checkStoredTextsOf(value, key);
+    switch (value.type()) {
+    case QJsonValue::String:
+        (void)storedText(value.toString(), key);
+        break;
+    case QJsonValue::Object:
+        checkStoredTexts(QCborMap::fromJsonObject(value.toObject()), key);
+        break;
+    case QJsonValue::Array:
+        checkStoredTexts(QCborArray::fromJsonArray(value.toArray()), key);
+        break;
+    default:
+        break;
+    }
     return value;
 }
 
