@@ -52,6 +52,21 @@ QList<Outcome<ApiReply>> sendConcurrently(ApiCore &api, int count, const QString
     return result;
 }
 
+// Moves the clock on to a millisecond short of `ms`, where the request still
+// waits with nothing reported, and then to `ms`, where it gives up with a
+// receive time-out and waits to try again.
+void givesUpAfter(FakeClock &clock, qint64 ms, const Outcome<ApiReply> &out)
+{
+    clock.advance(ms - 1);
+    QVERIFY(!out.finished);
+    QCOMPARE(ApiTestFixture::apiBreadcrumbs(u"error"_s).size(), 0);
+    clock.advance(1);
+    QTRY_COMPARE(ApiTestFixture::apiBreadcrumbs(u"error"_s).size(), 1);
+    QCOMPARE(ApiTestFixture::apiBreadcrumbs(u"error"_s).at(0).value(u"type"_s).toString(),
+             u"TransportFailureKind.receiveTimeout"_s);
+    QTRY_COMPARE(clock.pendingSleeps(), 1);
+}
+
 } // namespace
 
 class TestApiCore : public QObject {
@@ -209,14 +224,8 @@ private Q_SLOTS:
             auto out = startTask(api.send(ApiRequest::get(u"/slow"_s)));
             QTRY_COMPARE(fx->server.count(), 1);
             QTest::qWait(20);
-            fx->clock.advance(14999);
-            QVERIFY(!out->finished);
-            QCOMPARE(ApiTestFixture::apiBreadcrumbs(u"error"_s).size(), 0);
-            fx->clock.advance(1);
-            QTRY_COMPARE(ApiTestFixture::apiBreadcrumbs(u"error"_s).size(), 1);
-            QCOMPARE(ApiTestFixture::apiBreadcrumbs(u"error"_s).at(0).value(u"type"_s).toString(),
-                     u"TransportFailureKind.receiveTimeout"_s);
-            QTRY_COMPARE(fx->clock.pendingSleeps(), 1);
+            givesUpAfter(fx->clock, 15000, *out);
+            QVERIFY(!QTest::currentTestFailed());
             fx->clock.advance(600);
             QTRY_VERIFY(out->finished);
             QVERIFY(out->ok());
@@ -274,15 +283,10 @@ private Q_SLOTS:
         peer->write("\"a\":");
         QTRY_COMPARE(peer->bytesToWrite(), 0);
         QTest::qWait(50);
-        // Past 15 s from the request, short of 15 s from the last bytes: still waiting.
-        fx->clock.advance(14999);
-        QVERIFY(!out->finished);
-        QCOMPARE(ApiTestFixture::apiBreadcrumbs(u"error"_s).size(), 0);
-        fx->clock.advance(1);
-        QTRY_COMPARE(ApiTestFixture::apiBreadcrumbs(u"error"_s).size(), 1);
-        QCOMPARE(ApiTestFixture::apiBreadcrumbs(u"error"_s).at(0).value(u"type"_s).toString(),
-                 u"TransportFailureKind.receiveTimeout"_s);
-        QTRY_COMPARE(fx->clock.pendingSleeps(), 1);
+        // Past 15 s from the request, short of 15 s from the last bytes: still
+        // waiting; 15 s from the last bytes: given up.
+        givesUpAfter(fx->clock, 15000, *out);
+        QVERIFY(!QTest::currentTestFailed());
         api.reset();
         fx->clock.advance(600);
         QTRY_VERIFY(out->finished);
