@@ -194,12 +194,22 @@ NUVELA_UNTRACED QStringList plainPieces(const QString &text, qsizetype tagLength
     return pieces;
 }
 
+// A header or paragraph field of the plain reading: its kind, number (the
+// n-th of its kind, from 1), order and text.
+struct PlainField {
+    bool header = false;
+    int number = 0;
+    int order = 0;
+    QString text;
+};
+
 // The header and paragraph fields of `clean`, the first headings' up to
 // `room` header fields; the later headings in the text between spaces.
 // Given `count`, only how many there are, in it, and no field is made.
-NUVELA_UNTRACED QJsonArray plainTextFields(const QString &clean, qsizetype room, qsizetype *count = nullptr)
+NUVELA_UNTRACED std::vector<PlainField> plainTextFields(const QString &clean, qsizetype room,
+                                                        qsizetype *count = nullptr)
 {
-    QJsonArray fields;
+    std::vector<PlainField> fields;
     int order = 0;
     static const QRegularExpression kHeading(u"<h[1-3][^>]*>(.*?)</h[1-3]>"_s,
                                              QRegularExpression::CaseInsensitiveOption);
@@ -222,15 +232,8 @@ NUVELA_UNTRACED QJsonArray plainTextFields(const QString &clean, qsizetype room,
         }
         for (const QString &piece : std::as_const(pieces)) {
             ++order;
-            if (count)
-                continue;
-            fields.append(QJsonObject{{u"id"_s, u"f_header_%1"_s.arg(order)},
-                                      {u"type"_s, u"header"_s},
-                                      {u"label"_s, piece},
-                                      {u"required"_s, false},
-                                      {u"width"_s, u"full"_s},
-                                      {u"order"_s, order},
-                                      {u"html"_s, u"<h2>%1</h2>"_s.arg(piece.toHtmlEscaped())}});
+            if (!count)
+                fields.push_back({true, order, order, piece});
         }
     }
     text += clean.mid(after);
@@ -238,15 +241,8 @@ NUVELA_UNTRACED QJsonArray plainTextFields(const QString &clean, qsizetype room,
     int paragraph = 0;
     for (const QString &piece : plainPieces(body, u"<p></p>"_s.size())) {
         ++order;
-        if (count)
-            continue;
-        fields.append(QJsonObject{{u"id"_s, u"f_paragraph_%1"_s.arg(++paragraph)},
-                                  {u"type"_s, u"paragraph"_s},
-                                  {u"label"_s, u"נוסח"_s},
-                                  {u"required"_s, false},
-                                  {u"width"_s, u"full"_s},
-                                  {u"order"_s, order},
-                                  {u"html"_s, u"<p>%1</p>"_s.arg(piece.toHtmlEscaped())}});
+        if (!count)
+            fields.push_back({false, ++paragraph, order, piece});
     }
     if (count)
         *count = order;
@@ -261,7 +257,9 @@ NUVELA_UNTRACED qsizetype plainFieldCount(const QString &clean, qsizetype room)
     return count;
 }
 
-NUVELA_UNTRACED QJsonArray plainSuggestion(const QString &html)
+// The header and paragraph fields of the suggestion, then the child's
+// name and the signature (their order after the others').
+NUVELA_UNTRACED std::vector<PlainField> plainSuggestion(const QString &html)
 {
     // The headings become header fields, the text under them one paragraph;
     // then the child's name and a signature. Scripts are dropped. Of 200
@@ -273,31 +271,108 @@ NUVELA_UNTRACED QJsonArray plainSuggestion(const QString &html)
     QString clean = html;
     clean.remove(kScript);
     constexpr qsizetype kTextFields = 198;
-    QJsonArray fields = plainTextFields(clean, kTextFields + 2);
-    if (fields.size() > kTextFields) {
+    std::vector<PlainField> fields = plainTextFields(clean, kTextFields + 2);
+    if (qsizetype(fields.size()) > kTextFields) {
         // The room is found by counting; the fields are made once more, with it.
         qsizetype room = std::max<qsizetype>(0, kTextFields - plainFieldCount(clean, 0));
         while (room > 0 && plainFieldCount(clean, room) > kTextFields)
             --room;
         fields = plainTextFields(clean, room);
-        while (fields.size() > kTextFields)
-            fields.removeLast();
+        if (qsizetype(fields.size()) > kTextFields)
+            fields.resize(kTextFields);
+    }
+    return fields;
+}
+
+// The plain reading's fields as JSON, the child's name and the signature
+// last.
+NUVELA_UNTRACED QJsonArray plainJson(const std::vector<PlainField> &fields)
+{
+    QJsonArray json;
+    for (const PlainField &field : fields) {
+        if (field.header)
+            json.append(QJsonObject{{u"id"_s, u"f_header_%1"_s.arg(field.number)},
+                                    {u"type"_s, u"header"_s},
+                                    {u"label"_s, field.text},
+                                    {u"required"_s, false},
+                                    {u"width"_s, u"full"_s},
+                                    {u"order"_s, field.order},
+                                    {u"html"_s, u"<h2>%1</h2>"_s.arg(field.text.toHtmlEscaped())}});
+        else
+            json.append(QJsonObject{{u"id"_s, u"f_paragraph_%1"_s.arg(field.number)},
+                                    {u"type"_s, u"paragraph"_s},
+                                    {u"label"_s, u"נוסח"_s},
+                                    {u"required"_s, false},
+                                    {u"width"_s, u"full"_s},
+                                    {u"order"_s, field.order},
+                                    {u"html"_s, u"<p>%1</p>"_s.arg(field.text.toHtmlEscaped())}});
     }
     int order = int(fields.size());
-    fields.append(QJsonObject{{u"id"_s, u"f_auto_1"_s},
-                              {u"type"_s, u"auto"_s},
-                              {u"label"_s, u"שם הילד/ה"_s},
-                              {u"required"_s, false},
-                              {u"width"_s, u"full"_s},
-                              {u"order"_s, ++order},
-                              {u"auto_placeholder"_s, u"CHILD_NAME"_s}});
-    fields.append(QJsonObject{{u"id"_s, u"f_signature_1"_s},
-                              {u"type"_s, u"signature"_s},
-                              {u"label"_s, u"חתימת הורה"_s},
-                              {u"required"_s, true},
-                              {u"width"_s, u"full"_s},
-                              {u"order"_s, ++order}});
-    return fields;
+    json.append(QJsonObject{{u"id"_s, u"f_auto_1"_s},
+                            {u"type"_s, u"auto"_s},
+                            {u"label"_s, u"שם הילד/ה"_s},
+                            {u"required"_s, false},
+                            {u"width"_s, u"full"_s},
+                            {u"order"_s, ++order},
+                            {u"auto_placeholder"_s, u"CHILD_NAME"_s}});
+    json.append(QJsonObject{{u"id"_s, u"f_signature_1"_s},
+                            {u"type"_s, u"signature"_s},
+                            {u"label"_s, u"חתימת הורה"_s},
+                            {u"required"_s, true},
+                            {u"width"_s, u"full"_s},
+                            {u"order"_s, ++order}});
+    return json;
+}
+
+// Whether the object's member is the text.
+NUVELA_UNTRACED bool textIs(const QJsonObject &object, QStringView key, QStringView text)
+{
+    const auto member = object.constFind(key);
+    return member != object.constEnd() && member->isString() && member->toString() == text;
+}
+
+// Whether the field has `members` members, its order, whether it is
+// required, and a full width among them.
+NUVELA_UNTRACED bool sharedAre(const QJsonObject &object, qsizetype members, int order, bool required)
+{
+    const auto orderAt = object.constFind(u"order");
+    const auto requiredAt = object.constFind(u"required");
+    return object.size() == members && orderAt != object.constEnd() && *orderAt == QJsonValue(order)
+        && requiredAt != object.constEnd() && *requiredAt == QJsonValue(required) && textIs(object, u"width", u"full");
+}
+
+// Whether the suggestion is the plain reading's, field by field and each
+// of a field's members (as equal arrays are), without making the plain
+// reading's JSON: a field's members are read where they stand.
+NUVELA_UNTRACED bool samePlainFields(const QJsonArray &got, const std::vector<PlainField> &fields)
+{
+    if (got.size() != qsizetype(fields.size()) + 2)
+        return false;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const PlainField &field = fields[i];
+        const QJsonValue value = got[qsizetype(i)];
+        const QJsonObject object = value.toObject();
+        const QString number = QString::number(field.number);
+        const QString escaped = field.text.toHtmlEscaped();
+        const bool same = value.isObject() && sharedAre(object, 7, field.order, false)
+            && (field.header ? textIs(object, u"id", QString(u"f_header_"_s + number))
+                        && textIs(object, u"type", u"header") && textIs(object, u"label", field.text)
+                        && textIs(object, u"html", QString(u"<h2>"_s + escaped + u"</h2>"_s))
+                             : textIs(object, u"id", QString(u"f_paragraph_"_s + number))
+                        && textIs(object, u"type", u"paragraph") && textIs(object, u"label", u"נוסח")
+                        && textIs(object, u"html", QString(u"<p>"_s + escaped + u"</p>"_s)));
+        if (!same)
+            return false;
+    }
+    const int order = int(fields.size());
+    const QJsonObject childName = got[got.size() - 2].toObject();
+    const QJsonObject signature = got[got.size() - 1].toObject();
+    return got[got.size() - 2].isObject() && sharedAre(childName, 7, order + 1, false)
+        && textIs(childName, u"id", u"f_auto_1") && textIs(childName, u"type", u"auto")
+        && textIs(childName, u"label", u"שם הילד/ה") && textIs(childName, u"auto_placeholder", u"CHILD_NAME")
+        && got[got.size() - 1].isObject() && sharedAre(signature, 6, order + 2, true)
+        && textIs(signature, u"id", u"f_signature_1") && textIs(signature, u"type", u"signature")
+        && textIs(signature, u"label", u"חתימת הורה");
 }
 
 #undef NUVELA_UNTRACED
@@ -345,9 +420,11 @@ void readLegacyHtml(const QString &html, bool compared)
         // Equal arrays are written as the same text (an object's members
         // in the order of their names, a whole number as one): the texts
         // are made only to tell how they differ.
-        const QJsonArray plainFields = plain::plainSuggestion(html);
-        require(fields == plainFields, "the suggestion differs from the plain reading",
-                [&]() -> QString { return fuzz::jsonText(fields) + u" against "_s + fuzz::jsonText(plainFields); });
+        const std::vector<plain::PlainField> plainFields = plain::plainSuggestion(html);
+        require(plain::samePlainFields(fields, plainFields), "the suggestion differs from the plain reading",
+                [&]() -> QString {
+                    return fuzz::jsonText(fields) + u" against "_s + fuzz::jsonText(plain::plainJson(plainFields));
+                });
     }
     try {
         require(backend::owner_contracts::schemaFields({{u"fields_json"_s, fields}}).size() == fields.size(),

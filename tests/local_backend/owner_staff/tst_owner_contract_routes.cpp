@@ -356,6 +356,11 @@ private Q_SLOTS:
             // Only h1 to h3, closed by any of them exactly; a tag ends at its first `>`.
             {u"<h4>x</h4><h2 id=1>y</h3><h1>z</h1 >w"_s, {u"h y <h2>y</h2>"_s, u"p <p>xzw</p>"_s}},
             {u"<h1 title=\"</h1>\">t</h1><h3>a<h2>b</h2>"_s, {u"h \">t <h2>&quot;&gt;t</h2>"_s, u"h ab <h2>ab</h2>"_s}},
+            // A line of many headings that never close on it, and a tag that
+            // many heading openings share: text.
+            {u"<h1>a"_s.repeated(1000) + u"\n</h1><h2>b</h2>"_s,
+             {u"h b <h2>b</h2>"_s, u"p <p>"_s + QString(1000, u'a') + u"</p>"_s}},
+            {u"<h2 "_s.repeated(2000) + u">x\n</h2>y"_s, {u"p <p>x y</p>"_s}},
         };
         QStringList texts;
         for (const auto &[html, fields] : cases)

@@ -190,40 +190,82 @@ bool headingNameAt(QStringView text, qsizetype at)
         && text[at + 1] <= u'3';
 }
 
-// The next heading of the text from `from`, as the pattern
-// <h[1-3][^>]*>(.*?)</h[1-3]> of either case finds it: an h1 to h3 tag up
-// to the first `>` after it, and its text up to the first closing h1 to h3
-// tag after that on the same line (a heading whose line ends first is
-// none, and the search goes on from the next `<`). Its start and end, and
-// its text's start and end; none: a start of -1.
+// The headings of a text, in order, as the pattern
+// <h[1-3][^>]*>(.*?)</h[1-3]> of either case finds them: an h1 to h3 tag
+// up to the first `>` after it, and its text up to the first closing h1
+// to h3 tag after that on the same line (a heading whose line ends first
+// is none, and the search goes on from the next `<`). Each heading has its
+// start and end, and its text's start and end; none: a start of -1.
 struct HeadingAt {
     qsizetype start = -1;
     qsizetype end = -1;
     qsizetype textStart = -1;
     qsizetype textEnd = -1;
 };
-HeadingAt nextHeading(QStringView text, qsizetype from)
-{
-    while (true) {
-        const qsizetype open = text.indexOf(u'<', from);
-        if (open < 0)
-            return {};
-        from = open + 1;
-        if (!headingNameAt(text, open + 1))
-            continue;
-        const qsizetype tagEnd = text.indexOf(u'>', open + 3);
-        if (tagEnd < 0)
-            return {}; // no tag ends after this one
-        qsizetype lineEnd = text.indexOf(u'\n', tagEnd + 1);
-        if (lineEnd < 0)
-            lineEnd = text.size();
-        for (qsizetype close = text.indexOf(u"</", tagEnd + 1); close >= 0 && close < lineEnd;
-             close = text.indexOf(u"</", close + 1)) {
-            if (headingNameAt(text, close + 2) && close + 4 < text.size() && text[close + 4] == u'>')
+class Headings {
+public:
+    explicit Headings(QStringView text) : text_(text) { }
+
+    // The next heading from `from`, which is never before the last one's
+    // end.
+    HeadingAt next(qsizetype from)
+    {
+        while (true) {
+            const qsizetype open = text_.indexOf(u'<', from);
+            if (open < 0)
+                return {};
+            from = open + 1;
+            if (!headingNameAt(text_, open + 1))
+                continue;
+            const qsizetype tagEnd = nextAt(tagEnd_, open + 3, [&](qsizetype at) { return text_.indexOf(u'>', at); });
+            if (tagEnd < 0)
+                return {}; // no tag ends after this one
+            const qsizetype close = nextAt(close_, tagEnd + 1, [&](qsizetype at) { return closingTagFrom(at); });
+            if (close < 0)
+                continue;
+            qsizetype lineEnd = nextAt(lineEnd_, tagEnd + 1, [&](qsizetype at) { return text_.indexOf(u'\n', at); });
+            if (lineEnd < 0)
+                lineEnd = text_.size();
+            if (close < lineEnd)
                 return {open, close + 5, tagEnd + 1, close};
         }
     }
-}
+
+private:
+    // The first closing h1 to h3 tag from `at`, or -1.
+    qsizetype closingTagFrom(qsizetype at) const
+    {
+        for (qsizetype close = text_.indexOf(u"</", at); close >= 0; close = text_.indexOf(u"</", close + 1)) {
+            if (headingNameAt(text_, close + 2) && close + 4 < text_.size() && text_[close + 4] == u'>')
+                return close;
+        }
+        return -1;
+    }
+
+    // The first of what `find` looks for from `at`, where `found` is the
+    // first from an earlier place (a search from it is kept while it is
+    // not behind `at`, so that each is made over a part of the text not
+    // searched before: a line of many headings that never close would
+    // otherwise be searched to its end for each of them).
+    struct Found {
+        qsizetype from = -1; // where the search was made from; -1: none yet
+        qsizetype at = -1; // what it found, or -1
+    };
+    template <typename Find>
+    static qsizetype nextAt(Found &found, qsizetype at, Find find)
+    {
+        if (found.from < 0 || found.from > at || (found.at >= 0 && found.at < at)) {
+            found.from = at;
+            found.at = find(at);
+        }
+        return found.at;
+    }
+
+    QStringView text_;
+    Found tagEnd_;
+    Found close_;
+    Found lineEnd_;
+};
 
 // A header or paragraph field with its id and order.
 QJsonObject suggestedTextField(const QString &type, const QString &label, const QString &id, int order,
@@ -617,8 +659,8 @@ QJsonArray suggestedFields(const QString &html)
     };
     const qsizetype kHeaderTags = u"<h2></h2>"_s.size();
     std::vector<Heading> headings;
-    for (HeadingAt at = tagsRemoved ? nextHeading(clean, 0) : HeadingAt(); at.start >= 0;
-         at = nextHeading(clean, at.end)) {
+    Headings found(clean);
+    for (HeadingAt at = tagsRemoved ? found.next(0) : HeadingAt(); at.start >= 0; at = found.next(at.end)) {
         Heading heading{at.start,
                         at.end,
                         withoutTags(QStringView(clean).mid(at.textStart, at.textEnd - at.textStart)).trimmed(),
