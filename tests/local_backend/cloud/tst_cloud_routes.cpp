@@ -81,8 +81,11 @@ private Q_SLOTS:
         const test::BackendReply page = backend.send("GET", pagePath(address));
         QCOMPARE(page.status, 200);
         QVERIFY(QString::fromUtf8(page.body).contains(u"אישור גישה"_s));
-        // A wrong key finds no page.
-        QCOMPARE(backend.send("GET", pagePath(address).chopped(2) + u"00"_s).status, 404);
+        // A wrong key finds no page (its last character changed, so that a
+        // key that happens to end as the wrong one would is still wrong).
+        QString wrongPage = pagePath(address);
+        wrongPage.back() = wrongPage.back() == u'0' ? u'1' : u'0';
+        QCOMPARE(backend.send("GET", wrongPage).status, 404);
         const test::BackendReply approved = backend.send("POST", pagePath(address));
         QCOMPARE(approved.status, 200);
         const auto [code, state] = shownCode(approved.body);
