@@ -472,6 +472,41 @@ private Q_SLOTS:
         QVERIFY(!pending());
     }
 
+    // A child's sums of money from a sheet keep the child form's bounds: a
+    // row whose fee or insurance is not a finite sum from 0 to 10,000,000 is
+    // refused and reported by its row, the others go in with numbers.
+    void importedSumsOfMoneyKeepTheirBounds()
+    {
+        const QByteArray sheet = "שם פרטי,שם משפחה,כיתה,תשלום חודשי,עלות ביטוח\r\n"
+                                 "אור,כסף,כיתת הרקפות,3200,\"350,5\"\r\n"
+                                 "בר,כסף,כיתת הרקפות,1e308,\r\n"
+                                 "גל,כסף,כיתת הרקפות,inf,\r\n"
+                                 "דן,כסף,כיתת הרקפות,-5,\r\n"
+                                 "הד,כסף,כיתת הרקפות,10000001,\r\n"
+                                 "זיו,כסף,כיתת הרקפות,100,nan\r\n"
+                                 "חן,כסף,כיתת הרקפות,₪100,\r\n";
+        const QJsonObject results =
+            upload(u"/owner/children/import"_s, importForm("m.csv", sheet), northOwner()).json()[u"results"].toObject();
+        QCOMPARE(results.value(u"success"_s).toInt(), 1);
+        QCOMPARE(results.value(u"failed"_s).toInt(), 6);
+        const QJsonArray errors = results.value(u"errors"_s).toArray();
+        for (qsizetype i = 0; i < errors.size(); ++i) {
+            QCOMPARE(errors.at(i)[u"sheet_row"_s].toInt(), int(i) + 3);
+            const QString error = errors.at(i)[u"errors"_s][0].toString();
+            QVERIFY2(error.startsWith(i == 4 ? u"עלות ביטוח: "_s : u"תשלום חודשי: "_s), qPrintable(error));
+        }
+        QStringList names;
+        QJsonObject taken;
+        for (const QJsonValue &child : children(northOwner()))
+            if (child[u"last_name"_s].toString() == u"כסף") {
+                names.append(child[u"first_name"_s].toString());
+                taken = child.toObject();
+            }
+        QCOMPARE(names, QStringList{u"אור"_s});
+        QCOMPARE(taken.value(u"monthly_payment"_s), QJsonValue(3200));
+        QCOMPARE(taken.value(u"insurance_cost"_s), QJsonValue(350.5));
+    }
+
     // An imported child's and staff member's birth dates are read where a
     // hand-entered one's are: their birthdays show in the owner's calendar.
     void importedBirthDatesAreRead()

@@ -200,6 +200,37 @@ private Q_SLOTS:
         QVERIFY(backend.reset(true));
         tokens.clear();
     }
+
+    // A staff member the administrator added while acting, and signed in
+    // then, loses that session when the acting ends; one the owner added
+    // keeps hers. The record stays the daycare's: its holder signs in again
+    // with a code of her own.
+    void aStaffSessionOpenedWhileActingEndsWithTheActing()
+    {
+        const QString acting = backend.signIn(u"0509876543"_s, u"support_admin"_s)[u"token"_s].toString();
+        QCOMPARE(backend
+                     .send("POST", u"/admin/support/assume-daycare"_s,
+                           QJsonObject{{u"daycare_id"_s, 2}, {u"gdpr_ack"_s, true}}, acting)
+                     .status,
+                 200);
+        const auto addMember = [this](const QString &who, const QString &phone) {
+            return backend
+                .send("POST", u"/owner/employees"_s,
+                      QJsonObject{{u"first_name"_s, u"עדי"_s}, {u"last_name"_s, u"רון"_s}, {u"phone"_s, phone}}, who)
+                .status;
+        };
+        QCOMPARE(addMember(acting, u"0527000601"_s), 201);
+        QCOMPARE(addMember(token(u"0505678901"_s, u"owner"_s), u"0527000602"_s), 201);
+        const QString made = backend.signIn(u"0527000601"_s, u"employee"_s)[u"token"_s].toString();
+        const QString owners = backend.signIn(u"0527000602"_s, u"employee"_s)[u"token"_s].toString();
+        const auto answers = [this](const QString &who) { return backend.send("GET", u"/daycare"_s, {}, who).status; };
+        QCOMPARE(answers(made), 200);
+        QCOMPARE(backend.send("POST", u"/admin/support/release-assume"_s, {}, acting).status, 200);
+        QCOMPARE(answers(made), 401);
+        QCOMPARE(answers(owners), 200);
+        QVERIFY(backend.reset());
+        tokens.clear();
+    }
 };
 
 NUVELA_TEST_GUILESS_MAIN(TstSupportRoutes)

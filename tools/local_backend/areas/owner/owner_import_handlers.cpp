@@ -369,6 +369,27 @@ QJsonObject dataObject(const SheetRow &row)
 const QStringList kChildDates{u"date_of_birth"_s, u"planned_entry_date"_s, u"registered_at"_s};
 const QStringList kEmployeeDates{u"date_of_birth"_s, u"start_date"_s};
 
+// A child's sums of money, with their captions: each held to the bounds the
+// child form's are (a finite number from 0 to kMaxAmount, a decimal comma
+// too), a row with another value refused with the form's message.
+const std::pair<QString, QString> kChildAmounts[] = {{u"monthly_payment"_s, u"תשלום חודשי"_s},
+                                                     {u"insurance_cost"_s, u"עלות ביטוח"_s}};
+
+void checkAmounts(QList<SheetRow> &rows)
+{
+    for (SheetRow &row : rows)
+        for (const auto &[key, caption] : kChildAmounts) {
+            const auto cell = row.data.constFind(key);
+            if (cell == row.data.cend())
+                continue;
+            try {
+                checkedField(key, QJsonValue(*cell), FieldKind::Amount);
+            } catch (const ApiError &refused) {
+                row.errors.append(caption + u": "_s + refused.message());
+            }
+        }
+}
+
 void checkClasses(QList<SheetRow> &rows, const QHash<QString, qint64> &classes)
 {
     for (SheetRow &row : rows)
@@ -425,9 +446,8 @@ QJsonObject childDocument(const SheetRow &row, const QHash<QString, qint64> &cla
         } else if (key == u"gender") {
             doc.insert(key, genderOf(value));
         } else if (key == u"monthly_payment" || key == u"insurance_cost") {
-            bool ok = false;
-            const double amount = value.toDouble(&ok);
-            doc.insert(key, ok ? QJsonValue(amount) : QJsonValue(value));
+            // Within its bounds (checkAmounts), a decimal comma read as a point.
+            doc.insert(key, QString(value).replace(u',', u'.').toDouble());
         } else {
             doc.insert(key, value);
         }
@@ -546,6 +566,8 @@ ReadSheet readRows(const sheets::Sheet &sheet, Subject subject, const QString &c
     ReadSheet rows;
     matchColumns(rows, children ? childFields() : employeeFields(), sheet.rows.constFirst(), columnMapping);
     parseRows(rows, sheet, children ? kChildDates : kEmployeeDates);
+    if (children)
+        checkAmounts(rows.rows);
     return rows;
 }
 

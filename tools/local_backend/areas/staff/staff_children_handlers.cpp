@@ -137,7 +137,7 @@ RouteReply createJournalEntry(RouteRequest &request, Backend &backend)
     if (textField(doc, u"entry_time"_s).isEmpty())
         doc.insert(u"entry_time"_s, QDateTime::fromSecsSinceEpoch(backend.now()).toString(u"HH:mm:ss"_s));
     if (form && formFile(request, "photo")) {
-        // The picture is checked by its first bytes and kept under the backend's own name.
+        // The picture must read whole as one (requireImage) and is kept under the backend's own name.
         const UploadedImage image = requireImage(request, "photo");
         doc.insert(u"photo_url"_s, storeFile(backend, who, {u"photo"_s, u"child"_s, childId, image.data, image.kind}));
     }
