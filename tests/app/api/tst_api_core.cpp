@@ -537,6 +537,7 @@ private Q_SLOTS:
         ApiCore api;
         fx->server.enqueue(CannedReply::json(201, QJsonObject{}));
         QVERIFY(runTask(api.send(ApiRequest::get(u"/x"_s))).ok());
+        fx->clock.advance(5000); // read later: the duration is the request's own
         const auto responses = ApiTestFixture::apiBreadcrumbs(u"response"_s);
         QCOMPARE(responses.size(), 1);
         QCOMPARE(responses.at(0).value(u"status"_s).toInt(), 201);

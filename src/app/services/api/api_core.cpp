@@ -635,6 +635,32 @@ QVariantMap breadcrumbBase(const ApiRequest &request, const QString &phase)
     return {{u"phase"_s, phase}, {u"method"_s, verbText(request.verb)}, {u"url"_s, shownPath(request.path)}};
 }
 
+// The breadcrumbs every request leaves, their data made only if they are read.
+void requestBreadcrumb(const ApiRequest &request)
+{
+    AppLogService::instance().addDeferredBreadcrumb(u"api"_s,
+                                                    [method = verbText(request.verb), url = shownPath(request.path),
+                                                     hasBody = request.json.has_value() || request.form.has_value()] {
+                                                        return QVariantMap{{u"phase"_s, u"request"_s},
+                                                                           {u"method"_s, method},
+                                                                           {u"url"_s, url},
+                                                                           {u"has_body"_s, hasBody}};
+                                                    });
+}
+
+void responseBreadcrumb(const ApiRequest &request, int status, qint64 startedAtMs)
+{
+    AppLogService::instance().addDeferredBreadcrumb(u"api"_s,
+                                                    [method = verbText(request.verb), url = shownPath(request.path),
+                                                     status, duration = Clock::instance().nowMs() - startedAtMs] {
+                                                        return QVariantMap{{u"phase"_s, u"response"_s},
+                                                                           {u"method"_s, method},
+                                                                           {u"url"_s, url},
+                                                                           {u"status"_s, status},
+                                                                           {u"duration_ms"_s, duration}};
+                                                    });
+}
+
 // The time since the pass began, `startedAtMs` on the Clock.
 void addDuration(QVariantMap &data, qint64 startedAtMs)
 {
@@ -690,11 +716,7 @@ QCoro::Task<ApiReply> ApiCore::Private::pass(std::shared_ptr<Private> self, std:
 {
     // Stage 1, request side. A resend or a retry is a pass of its own, timed from its own start.
     const qint64 startedAtMs = Clock::instance().nowMs();
-    {
-        QVariantMap data = breadcrumbBase(*request, u"request"_s);
-        data.insert(u"has_body"_s, request->json.has_value() || request->form.has_value());
-        breadcrumb(data);
-    }
+    requestBreadcrumb(*request);
 
     // Stage 2, authorisation.
     if (request->form)
@@ -712,10 +734,7 @@ QCoro::Task<ApiReply> ApiCore::Private::pass(std::shared_ptr<Private> self, std:
     std::optional<TransportFailure> failure;
     try {
         ApiReply reply = co_await exchange(self, request);
-        QVariantMap data = breadcrumbBase(*request, u"response"_s);
-        data.insert(u"status"_s, reply.status);
-        addDuration(data, startedAtMs);
-        breadcrumb(data);
+        responseBreadcrumb(*request, reply.status, startedAtMs);
         co_return reply;
     } catch (const TransportFailure &f) {
         failure = f;
