@@ -537,6 +537,7 @@ private Q_SLOTS:
         ApiCore api;
         fx->server.enqueue(CannedReply::json(201, QJsonObject{}));
         QVERIFY(runTask(api.send(ApiRequest::get(u"/x"_s))).ok());
+        fx->clock.advance(5000); // read later: the duration is the request's own
         const auto responses = ApiTestFixture::apiBreadcrumbs(u"response"_s);
         QCOMPARE(responses.size(), 1);
         QCOMPARE(responses.at(0).value(u"status"_s).toInt(), 201);
@@ -820,6 +821,31 @@ private Q_SLOTS:
         QCOMPARE(sent,
                  QStringList({u"/x Bearer first"_s, u"/x Bearer second"_s, u"/slow Bearer leaving"_s,
                               u"/fast Bearer staying"_s, u"/y Bearer later"_s}));
+    }
+
+    // A request sent from another's continuation, by a client made for it
+    // and destroyed as the call returns (a screen's chain of loads), goes on
+    // the same connection, and each call gives its own reply.
+    void requestsChainedFromContinuations()
+    {
+        for (const int n : {1, 2, 3})
+            fx->server.enqueue(CannedReply::json(200, json({{u"n"_s, n}})));
+        auto chain = []() -> QCoro::Task<QList<int>> {
+            QList<int> seen;
+            for (int i = 0; i < 3; ++i) {
+                auto api = std::make_unique<ApiCore>();
+                const QJsonObject reply = co_await api->call(u"t"_s, ApiRequest::get(u"/n"_s), shape::object, parse());
+                api.reset();
+                seen.append(reply.value(u"n"_s).toInt());
+            }
+            co_return seen;
+        };
+        auto out = runTask(chain());
+        QVERIFY(out.ok());
+        QCOMPARE(*out.value, QList<int>({1, 2, 3}));
+        QCOMPARE(fx->server.count(), 3);
+        QCOMPARE(fx->server.connectionCount(), 1);
+        QCOMPARE(ApiTestFixture::apiBreadcrumbs(u"response"_s).size(), 3);
     }
 
     // A cookie the backend sets goes back with its own client's requests,

@@ -26,6 +26,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <coroutine>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <typeinfo>
@@ -438,7 +439,7 @@ public:
                     Q_EMIT m_reply->redirectAllowed();
                 } else {
                     m_redirectRefused = true;
-                    m_reply->abort();
+                    abortReply();
                 }
             });
         }
@@ -453,7 +454,19 @@ public:
     {
         m_abandoned = true;
         QMetaObject::invokeMethod(
-            this, [this] { m_reply->abort(); }, Qt::QueuedConnection);
+            this, [this] { abortReply(); }, Qt::QueuedConnection);
+    }
+
+    // co_await: resumes once the reply has finished (at once if it has).
+    auto operator co_await()
+    {
+        struct Awaiter {
+            Exchange *exchange;
+            bool await_ready() const noexcept { return exchange->m_done; }
+            void await_suspend(std::coroutine_handle<> waiter) noexcept { exchange->m_waiter = waiter; }
+            void await_resume() const noexcept { }
+        };
+        return Awaiter{this};
     }
 
     QNetworkReply *reply() const { return m_reply; }
@@ -530,7 +543,7 @@ private:
             m_timedOut = TransportFailureKind::receiveTimeout;
             break;
         }
-        m_reply->abort();
+        abortReply();
     }
     void onFinished()
     {
@@ -539,6 +552,25 @@ private:
         m_phase = Phase::finished;
         m_watchdog->stop();
         m_done = true;
+        const std::coroutine_handle<> waiter = std::exchange(m_waiter, {});
+        if (!waiter)
+            return;
+        // A reply this watcher ended itself resumes the request on the next
+        // event-loop pass, out of the timer or the abort that ended it.
+        if (m_aborted) {
+            QMetaObject::invokeMethod(
+                this, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+            return;
+        }
+        // Otherwise the request goes on at once, within the reply's end, as a
+        // wait on the reply itself would; it may delete this watcher, so
+        // nothing of it is touched after.
+        waiter.resume();
+    }
+    void abortReply()
+    {
+        m_aborted = true;
+        m_reply->abort();
     }
 
     QNetworkReply *m_reply;
@@ -552,6 +584,8 @@ private:
     bool m_redirectRefused = false;
     bool m_abandoned = false;
     bool m_done = false;
+    bool m_aborted = false; // the reply was aborted here
+    std::coroutine_handle<> m_waiter; // the request waiting for the reply's end
 };
 
 // The shared token refresh: one runs at a time per client.
@@ -635,6 +669,32 @@ QVariantMap breadcrumbBase(const ApiRequest &request, const QString &phase)
     return {{u"phase"_s, phase}, {u"method"_s, verbText(request.verb)}, {u"url"_s, shownPath(request.path)}};
 }
 
+// The breadcrumbs every request leaves, their data made only if they are read.
+void requestBreadcrumb(const ApiRequest &request)
+{
+    AppLogService::instance().addDeferredBreadcrumb(u"api"_s,
+                                                    [method = verbText(request.verb), url = shownPath(request.path),
+                                                     hasBody = request.json.has_value() || request.form.has_value()] {
+                                                        return QVariantMap{{u"phase"_s, u"request"_s},
+                                                                           {u"method"_s, method},
+                                                                           {u"url"_s, url},
+                                                                           {u"has_body"_s, hasBody}};
+                                                    });
+}
+
+void responseBreadcrumb(const ApiRequest &request, int status, qint64 startedAtMs)
+{
+    AppLogService::instance().addDeferredBreadcrumb(u"api"_s,
+                                                    [method = verbText(request.verb), url = shownPath(request.path),
+                                                     status, duration = Clock::instance().nowMs() - startedAtMs] {
+                                                        return QVariantMap{{u"phase"_s, u"response"_s},
+                                                                           {u"method"_s, method},
+                                                                           {u"url"_s, url},
+                                                                           {u"status"_s, status},
+                                                                           {u"duration_ms"_s, duration}};
+                                                    });
+}
+
 // The time since the pass began, `startedAtMs` on the Clock.
 void addDuration(QVariantMap &data, qint64 startedAtMs)
 {
@@ -690,11 +750,7 @@ QCoro::Task<ApiReply> ApiCore::Private::pass(std::shared_ptr<Private> self, std:
 {
     // Stage 1, request side. A resend or a retry is a pass of its own, timed from its own start.
     const qint64 startedAtMs = Clock::instance().nowMs();
-    {
-        QVariantMap data = breadcrumbBase(*request, u"request"_s);
-        data.insert(u"has_body"_s, request->json.has_value() || request->form.has_value());
-        breadcrumb(data);
-    }
+    requestBreadcrumb(*request);
 
     // Stage 2, authorisation.
     if (request->form)
@@ -712,10 +768,7 @@ QCoro::Task<ApiReply> ApiCore::Private::pass(std::shared_ptr<Private> self, std:
     std::optional<TransportFailure> failure;
     try {
         ApiReply reply = co_await exchange(self, request);
-        QVariantMap data = breadcrumbBase(*request, u"response"_s);
-        data.insert(u"status"_s, reply.status);
-        addDuration(data, startedAtMs);
-        breadcrumb(data);
+        responseBreadcrumb(*request, reply.status, startedAtMs);
         co_return reply;
     } catch (const TransportFailure &f) {
         failure = f;
@@ -835,12 +888,11 @@ QCoro::Task<ApiReply> ApiCore::Private::exchange(std::shared_ptr<Private> self, 
         reply = network->sendCustomRequest(netRequest, req.verb, QByteArray());
     }
 
-    // The wait is on the reply's own end, so the coroutine goes on in an
-    // event of the reply's and the watcher can be deleted here at once.
+    // The watcher resumes the request within the reply's end, after its own
+    // note of it; it is not needed after that and is deleted here.
     std::unique_ptr<Exchange> watch(new Exchange(reply, timeLimits(req), hasBody, req.followRedirects));
     self->inFlight.append(watch.get());
-    if (!watch->isDone())
-        co_await nextSignal(reply, &QNetworkReply::finished);
+    co_await *watch;
     self->inFlight.removeAll(watch.get());
     self->inFlight.removeAll(QPointer<Exchange>());
 

@@ -207,7 +207,7 @@ void AppLogService::log(const QString &level, const QString &source, const QStri
         const qsizetype from = qMax<qsizetype>(0, m_breadcrumbs.size() - kBreadcrumbsPerEntry);
         QVariantList crumbs;
         for (qsizetype i = from; i < m_breadcrumbs.size(); ++i)
-            crumbs.append(m_breadcrumbs.at(i));
+            crumbs.append(breadcrumbMap(m_breadcrumbs.at(i)));
         entryContext.insert(u"breadcrumbs"_s, crumbs);
     }
 
@@ -268,14 +268,36 @@ void AppLogService::fatal(const QString &source, const QString &message, const Q
 
 void AppLogService::addBreadcrumb(const QString &type, const QVariantMap &data)
 {
-    m_breadcrumbs.append(QVariantMap{
-        {u"ts"_s, localTimestamp(Clock::instance().now())},
-        {u"type"_s, type},
-        {u"screen"_s, m_currentScreen.value_or(QString())},
-        {u"data"_s, data},
-    });
-    while (m_breadcrumbs.size() > kBreadcrumbCap)
+    while (m_breadcrumbs.size() >= kBreadcrumbCap)
         m_breadcrumbs.removeFirst();
+    m_breadcrumbs.append(Breadcrumb{Clock::instance().nowMs(), type, m_currentScreen.value_or(QString()), data, {}});
+}
+
+void AppLogService::addDeferredBreadcrumb(const QString &type, std::function<QVariantMap()> data)
+{
+    while (m_breadcrumbs.size() >= kBreadcrumbCap)
+        m_breadcrumbs.removeFirst();
+    m_breadcrumbs.append(
+        Breadcrumb{Clock::instance().nowMs(), type, m_currentScreen.value_or(QString()), {}, std::move(data)});
+}
+
+QVariantMap AppLogService::breadcrumbMap(const Breadcrumb &crumb)
+{
+    return {
+        {u"ts"_s, localTimestamp(QDateTime::fromMSecsSinceEpoch(crumb.atMs))},
+        {u"type"_s, crumb.type},
+        {u"screen"_s, crumb.screen},
+        {u"data"_s, crumb.madeData ? crumb.madeData() : crumb.data},
+    };
+}
+
+QList<QVariantMap> AppLogService::breadcrumbs() const
+{
+    QList<QVariantMap> out;
+    out.reserve(m_breadcrumbs.size());
+    for (const Breadcrumb &crumb : m_breadcrumbs)
+        out.append(breadcrumbMap(crumb));
+    return out;
 }
 
 void AppLogService::setAuthToken(const std::optional<QString> &token)

@@ -51,6 +51,9 @@ public:
     // Records a step ("api", "nav", "user_action"); `data` is kept as given,
     // so the caller removes secrets first.
     void addBreadcrumb(const QString &type, const QVariantMap &data);
+    // The same, with the data made only when the breadcrumb is read (most
+    // never are): for a step taken often, such as each backend request.
+    void addDeferredBreadcrumb(const QString &type, std::function<QVariantMap()> data);
 
     // The session token for upload and query; empty or absent clears it.
     // Does not upload by itself.
@@ -70,7 +73,7 @@ public:
     // Entries not yet uploaded, oldest first.
     QList<QVariantMap> pending() const { return m_pending; }
     // The breadcrumbs held, oldest first.
-    QList<QVariantMap> breadcrumbs() const { return m_breadcrumbs; }
+    QList<QVariantMap> breadcrumbs() const;
 
     // Empties the ring and the upload queue and forgets the saved ring.
     // Breadcrumbs stay.
@@ -105,9 +108,21 @@ private:
     void restoreRing();
     void appendPending(const QVariantMap &entry);
 
+    // A breadcrumb as kept: its time as a count on the clock, written as
+    // local time only when the breadcrumb is read, since most are never
+    // read and the local time costs a look at the system's time zone.
+    struct Breadcrumb {
+        qint64 atMs = 0;
+        QString type;
+        QString screen;
+        QVariantMap data;
+        std::function<QVariantMap()> madeData; // when set, makes `data`
+    };
+    static QVariantMap breadcrumbMap(const Breadcrumb &crumb);
+
     QList<QVariantMap> m_ring;
     QList<QVariantMap> m_pending;
-    QList<QVariantMap> m_breadcrumbs;
+    QList<Breadcrumb> m_breadcrumbs;
     ClockTimer *m_flushTimer = nullptr;
     std::optional<QString> m_token;
     QString m_appVersion;

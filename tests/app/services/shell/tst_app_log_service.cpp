@@ -59,7 +59,14 @@ private Q_SLOTS:
         log.addBreadcrumb(u"user_action"_s, {});
         QCOMPARE(log.snapshot().first().value(u"created_at"_s).toString(), text);
         QCOMPARE(log.breadcrumbs().last().value(u"ts"_s).toString(), text);
+        // A breadcrumb keeps the time it was made at, however late it is read
+        // and whatever entry carries it.
         fx->clock.setNow(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
+        log.warn(u"test"_s, u"later"_s);
+        QCOMPARE(log.breadcrumbs().last().value(u"ts"_s).toString(), text);
+        const QVariantList carried =
+            log.snapshot().first().value(u"context"_s).toMap().value(u"breadcrumbs"_s).toList();
+        QCOMPARE(carried.last().toMap().value(u"ts"_s).toString(), text);
     }
 
     void breadcrumbsKeepNewestFifty()
