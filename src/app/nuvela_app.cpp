@@ -18,7 +18,9 @@
 #include "services/api/api_core.h"
 #include "services/platform/host_channel.h"
 #include "services/platform/preferences.h"
+#include "services/platform/secure_storage.h"
 #include "services/shell/app_lifecycle.h"
+#include "services/shell/app_lock_service.h"
 #include "services/shell/app_log_service.h"
 #include "services/shell/device_capabilities.h"
 #include "services/shell/push_services.h"
@@ -500,6 +502,10 @@ bool runNuvelaApp(const host::HostContext &context)
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         return true;
     }
+    // What the first screens read of the keyring (a stored session, the
+    // app-lock settings) is asked for in one go now, so the keyring answers
+    // while the rest starts.
+    SecureStorage::instance().readAhead(AuthProvider::storedSessionKeys() + AppLockService::settingsKeys());
     registerBundledFonts();
     prepareFontFallbacksAhead();
     installStandardDialogTranslations();

@@ -246,15 +246,19 @@ void AuthProvider::setTabletState(bool tabletMode, std::optional<qint64> classId
 
 // ---- Restore ----
 
+QStringList AuthProvider::storedSessionKeys()
+{
+    return {kTokenKey,  kRefreshTokenKey,   kUserTypeKey,      kDaycareIdKey,       kDaycareNameKey,
+            kUserIdKey, kInstallBindingKey, kTabletClassIdKey, kTabletClassNameKey, kTabletTypeKey};
+}
+
 QCoro::Task<> AuthProvider::checkAuth()
 {
     bool signedIn = false;
     bool readAll = false;
     try {
-        // Everything a restored session needs, asked of the keyring at once.
         SecureStorage &store = SecureStorage::instance();
-        const QStringList keys{kTokenKey,  kRefreshTokenKey,   kUserTypeKey,      kDaycareIdKey,       kDaycareNameKey,
-                               kUserIdKey, kInstallBindingKey, kTabletClassIdKey, kTabletClassNameKey, kTabletTypeKey};
+        const QStringList keys = storedSessionKeys();
         QHash<QString, std::optional<QString>> stored = co_await store.readMany(keys);
         // A wiped session is read again: what the wipe could not erase stays.
         if (!co_await ensureInstallBindingConsistency(stored.value(kTokenKey), stored.value(kInstallBindingKey)))

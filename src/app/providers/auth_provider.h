@@ -72,6 +72,9 @@ public:
     static inline const QString kEmployeePrefSms = QStringLiteral("nuvela_employee_pref_sms");
     static inline const QString kEmployeePrefGps = QStringLiteral("nuvela_employee_pref_gps");
 
+    // Everything a restored session reads of the keyring, in one ask.
+    static QStringList storedSessionKeys();
+
     static constexpr qint64 kProbeLimitMs = 18'000;
     static constexpr qint64 kSessionRefreshIntervalMs = 300'000;
     static constexpr qint64 kRefreshThrottleMs = 240'000;

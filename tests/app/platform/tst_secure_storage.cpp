@@ -327,6 +327,56 @@ private Q_SLOTS:
         QCOMPARE(none.bulkReads, 1);
     }
 
+    // Keys asked for ahead are answered by that one ask, each to the first
+    // read that wants it, also while the ask is still out; a key written or
+    // removed in between, or read a second time, is asked for afresh.
+    void readsTakeWhatWasAskedAheadOnce()
+    {
+        MapKeyring keyring;
+        keyring.entries = {{u"auth_token"_s, kSecret}, {u"user_type"_s, u"owner"_s}, {u"app_lock_method"_s, u"pin"_s}};
+        KeychainSecureStorage storage(keyring.backend());
+        storage.readAhead({u"auth_token"_s, u"user_type"_s, u"daycare_id"_s, u"app_lock_method"_s, u"tablet_type"_s});
+        auto lock = storage.readMany({u"app_lock_method"_s});
+        auto session = storage.readMany({u"user_type"_s, u"auth_token"_s, u"daycare_id"_s});
+        QCOMPARE(QCoro::waitFor(lock).value(u"app_lock_method"_s), std::optional(u"pin"_s));
+        const auto values = QCoro::waitFor(session);
+        QCOMPARE(values.value(u"auth_token"_s), std::optional(kSecret));
+        QCOMPARE(values.value(u"user_type"_s), std::optional(u"owner"_s));
+        QVERIFY(values.contains(u"daycare_id"_s));
+        QCOMPARE(values.value(u"daycare_id"_s), std::nullopt);
+        QCOMPARE(keyring.bulkReads, 1);
+
+        // Read again: the keyring as it is now.
+        keyring.entries.insert(u"user_type"_s, u"parent"_s);
+        QCOMPARE(QCoro::waitFor(storage.readMany({u"user_type"_s})).value(u"user_type"_s), std::optional(u"parent"_s));
+        QCOMPARE(keyring.bulkReads, 2);
+        // A key not asked ahead reads the rest afresh too.
+        QCOMPARE(QCoro::waitFor(storage.readMany({u"tablet_type"_s, u"refresh_token"_s})).size(), 2);
+        QCOMPARE(keyring.bulkReads, 3);
+
+        KeychainSecureStorage nextRun(keyring.backend());
+        nextRun.readAhead({u"auth_token"_s, u"user_type"_s});
+        QVERIFY(QCoro::waitFor(nextRun.write(u"auth_token"_s, u"renewed"_s)));
+        QCoro::waitFor(nextRun.remove(u"user_type"_s));
+        const auto after = QCoro::waitFor(nextRun.readMany({u"auth_token"_s, u"user_type"_s}));
+        QCOMPARE(after.value(u"auth_token"_s), std::optional(u"renewed"_s));
+        QCOMPARE(after.value(u"user_type"_s), std::nullopt);
+
+        // With no keyring, the reads come from memory, with one warning.
+        MapKeyring none;
+        none.gone = true;
+        KeychainSecureStorage memory(none.backend());
+        memory.readAhead({u"auth_token"_s, u"app_lock_method"_s});
+        QTest::ignoreMessage(QtWarningMsg, memoryWarning());
+        QTest::failOnWarning(memoryWarning());
+        auto first = memory.readMany({u"app_lock_method"_s});
+        auto second = memory.readMany({u"auth_token"_s});
+        QCOMPARE(QCoro::waitFor(first).value(u"app_lock_method"_s), std::nullopt);
+        QCOMPARE(QCoro::waitFor(second).value(u"auth_token"_s), std::nullopt);
+        QVERIFY(memory.isMemoryOnly());
+        QCOMPARE(none.bulkReads, 1);
+    }
+
     void indexKeyIsNotWritable()
     {
         KeychainSecureStorage storage(kService);

@@ -97,6 +97,8 @@ class TestAppLockScreens : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void gateWaitsThenShowsTheLockScreen();
+    void gateReadBeforeItShowsOpensOnItsContent_data();
+    void gateReadBeforeItShowsOpensOnItsContent();
     void wrongPinsCountAcrossRestartsAndTheFifthSignsOut();
     void rightPinUnlocksAndClearsTheCount();
     void lockScreenKeepsTheKeyboard();
@@ -141,6 +143,39 @@ void TestAppLockScreens::gateWaitsThenShowsTheLockScreen()
     QVERIFY(!screen->deviceButton());
     QCOMPARE(screen->exitButton()->text(), u"שכחתי PIN — התחבר דרך OTP"_s);
     saveShot(&f.window, u"app_lock_locked_pin"_s);
+}
+
+// Settings read before the window first shows: the first frame has the
+// content (under the lock screen when a lock is set) and no waiting view.
+void TestAppLockScreens::gateReadBeforeItShowsOpensOnItsContent_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::newRow("no lock") << QString();
+    QTest::newRow("PIN") << u"pin"_s;
+}
+
+void TestAppLockScreens::gateReadBeforeItShowsOpensOnItsContent()
+{
+    QFETCH(QString, method);
+    FakeSecureStorage storage;
+    QVERIFY(runTask(AppLockService::instance().setPin(u"1234"_s)).ok());
+    if (!method.isEmpty())
+        storage.values[u"app_lock_method"_s] = method;
+    AppLockProvider lock;
+    QVERIFY(runTask(lock.load()).ok());
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *gate = new AppLockGate(
+        &lock, []() -> QCoro::Task<> { co_return; }, new QLabel(u"תוכן"_s), &window);
+    layout->addWidget(gate);
+    window.resize(420, 760);
+    window.show();
+    QVERIFY(gate->content()->isVisible());
+    QVERIFY(!gate->waitingView());
+    QCOMPARE(gate->lockedScreen() != nullptr, !method.isEmpty());
+    QCOMPARE(gate->content()->isEnabled(), method.isEmpty());
+    if (LockedScreen *screen = gate->lockedScreen())
+        QVERIFY(screen->isVisible());
 }
 
 void TestAppLockScreens::wrongPinsCountAcrossRestartsAndTheFifthSignsOut()

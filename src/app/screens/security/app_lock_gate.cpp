@@ -46,15 +46,6 @@ AppLockGate::AppLockGate(AppLockProvider *lock, LockedScreen::SignOut signOut, Q
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content);
 
-    m_waiting = new QWidget(this);
-    m_waiting->setObjectName(u"AppLockWaiting"_s);
-    m_waiting->setAttribute(Qt::WA_StyledBackground);
-    AppTheme::setStyle(m_waiting, u"#AppLockWaiting { background: @lockBackdrop; }"_s);
-    auto *waitingLayout = new QVBoxLayout(m_waiting);
-    auto *ring = new ProgressRing(28, 2.4, m_waiting);
-    ring->setColor(QColor(AppTheme::kBorder));
-    waitingLayout->addWidget(ring, 0, Qt::AlignCenter);
-
     if (lock)
         connect(lock, &AppLockProvider::changed, this, &AppLockGate::refresh);
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
@@ -111,9 +102,34 @@ bool AppLockGate::event(QEvent *event)
 void AppLockGate::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_waiting->setGeometry(rect());
+    if (m_waiting)
+        m_waiting->setGeometry(rect());
     if (m_lockedScreen)
         m_lockedScreen->setGeometry(rect());
+}
+
+void AppLockGate::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_lock && !m_lock->loaded())
+        showWaiting();
+}
+
+void AppLockGate::showWaiting()
+{
+    if (!m_waiting) {
+        m_waiting = new QWidget(this);
+        m_waiting->setObjectName(u"AppLockWaiting"_s);
+        m_waiting->setAttribute(Qt::WA_StyledBackground);
+        AppTheme::setStyle(m_waiting, u"#AppLockWaiting { background: @lockBackdrop; }"_s);
+        auto *waitingLayout = new QVBoxLayout(m_waiting);
+        auto *ring = new ProgressRing(28, 2.4, m_waiting);
+        ring->setColor(QColor(AppTheme::kBorder));
+        waitingLayout->addWidget(ring, 0, Qt::AlignCenter);
+    }
+    m_waiting->setGeometry(rect());
+    m_waiting->show();
+    m_waiting->raise();
 }
 
 void AppLockGate::refresh()
@@ -125,11 +141,12 @@ void AppLockGate::refresh()
     // While locked nothing below takes the keyboard (a page that loads, or
     // a field that asks for the focus, would take the PIN's keys).
     m_content->setEnabled(!locked);
-    m_waiting->setVisible(!loaded);
-    if (!loaded) {
-        m_waiting->setGeometry(rect());
-        m_waiting->raise();
-    }
+    // The waiting view is made only for a gate on screen: settings read
+    // before the window first shows leave it unmade.
+    if (!loaded && isVisible())
+        showWaiting();
+    else if (m_waiting)
+        m_waiting->hide();
     if (locked && !m_lockedScreen) {
         m_lockedScreen = new LockedScreen(m_lock, m_signOut, this);
         m_lockedScreen->setGeometry(rect());

@@ -28,7 +28,8 @@ public:
     AppLockGate(AppLockProvider *lock, LockedScreen::SignOut signOut, QWidget *content, QWidget *parent = nullptr);
 
     QWidget *content() const { return m_content; }
-    // Shown now: the waiting view or the lock screen, or null.
+    // The waiting view, made once the gate is shown before the lock
+    // settings are read (null until then), and the lock screen, or null.
     QWidget *waitingView() const { return m_waiting; }
     LockedScreen *lockedScreen() const { return m_lockedScreen; }
 
@@ -38,9 +39,11 @@ public:
 protected:
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void refresh();
+    void showWaiting();
     QCoro::Task<> startLoad();
 
     QPointer<AppLockProvider> m_lock;

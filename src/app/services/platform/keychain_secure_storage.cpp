@@ -14,6 +14,7 @@
 #include <QDBusVariant>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 
 #include <qt6keychain/keychain.h>
 
@@ -366,12 +367,73 @@ QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key)
     co_return *it;
 }
 
+void KeychainSecureStorage::readAhead(const QStringList &keys)
+{
+    if (m_state == State::memory || m_aheadPending || !m_aheadKeys.isEmpty() || keys.isEmpty())
+        return;
+    QStringList asked = keys;
+    asked.removeDuplicates();
+    askAhead(std::move(asked));
+}
+
+QCoro::Task<> KeychainSecureStorage::askAhead(QStringList keys)
+{
+    m_aheadKeys = keys;
+    m_aheadPending = true;
+    // Nothing waits for the ask itself: it may outlive the store.
+    const QPointer<KeychainSecureStorage> self(this);
+    QList<KeyringReply> replies;
+    try {
+        replies = co_await m_backend->readEntries(keys);
+    } catch (...) {
+        // The reads that wanted these ask for themselves.
+        replies.clear();
+    }
+    if (!self)
+        co_return;
+    m_aheadPending = false;
+    // A key written or removed meanwhile has left the list.
+    for (qsizetype i = 0; i < keys.size() && i < replies.size(); ++i) {
+        if (m_aheadKeys.contains(keys.at(i)))
+            m_aheadReplies.insert(keys.at(i), replies.at(i));
+    }
+    m_aheadKeys.removeIf([this](const QString &key) { return !m_aheadReplies.contains(key); });
+    Q_EMIT aheadSettled();
+}
+
+QCoro::Task<std::optional<QList<KeyringReply>>> KeychainSecureStorage::takeAhead(QStringList keys)
+{
+    for (const QString &key : std::as_const(keys)) {
+        if (!m_aheadKeys.contains(key))
+            co_return std::nullopt;
+    }
+    while (m_aheadPending)
+        co_await nextSignal(this, &KeychainSecureStorage::aheadSettled);
+    QList<KeyringReply> replies;
+    for (const QString &key : std::as_const(keys)) {
+        const auto it = m_aheadReplies.constFind(key);
+        if (it == m_aheadReplies.constEnd())
+            co_return std::nullopt;
+        replies.append(*it);
+    }
+    for (const QString &key : std::as_const(keys))
+        dropAhead(key);
+    co_return replies;
+}
+
+void KeychainSecureStorage::dropAhead(const QString &key)
+{
+    m_aheadKeys.removeAll(key);
+    m_aheadReplies.remove(key);
+}
+
 QCoro::Task<QHash<QString, std::optional<QString>>> KeychainSecureStorage::readMany(QStringList keys)
 {
     keys.removeDuplicates();
     QHash<QString, std::optional<QString>> values;
     if (m_state != State::memory) {
-        const QList<KeyringReply> replies = co_await m_backend->readEntries(keys);
+        std::optional<QList<KeyringReply>> ahead = co_await takeAhead(keys);
+        const QList<KeyringReply> replies = ahead ? *std::move(ahead) : co_await m_backend->readEntries(keys);
         for (qsizetype i = 0; i < keys.size() && i < replies.size(); ++i) {
             const KeyringReply &reply = replies.at(i);
             if (settle(reply))
@@ -399,6 +461,7 @@ QCoro::Task<QHash<QString, std::optional<QString>>> KeychainSecureStorage::readM
 
 QCoro::Task<bool> KeychainSecureStorage::write(QString key, QString value)
 {
+    dropAhead(key);
     if (key.isEmpty() || key == indexKey()) {
         qCWarning(lcPlatform).noquote() << u"[secureStorage/write] reserved or empty key - not stored"_s;
         co_return false;
@@ -428,6 +491,7 @@ QCoro::Task<bool> KeychainSecureStorage::write(QString key, QString value)
 
 QCoro::Task<> KeychainSecureStorage::remove(QString key)
 {
+    dropAhead(key);
     if (m_state != State::memory) {
         const KeyringReply reply = co_await m_backend->deleteEntry(key);
         if (!settle(reply)) {
@@ -444,6 +508,8 @@ QCoro::Task<> KeychainSecureStorage::remove(QString key)
 
 QCoro::Task<> KeychainSecureStorage::removeAll()
 {
+    m_aheadKeys.clear();
+    m_aheadReplies.clear();
     if (m_state != State::memory && !co_await ensureIndex())
         throw SecureStorageException(u"the list of stored keys could not be read"_s);
     if (m_state == State::memory) {

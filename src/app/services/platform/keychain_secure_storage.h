@@ -57,6 +57,9 @@ public:
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<QHash<QString, std::optional<QString>>> readMany(QStringList keys) override;
+    // One ask of the keyring for all of `keys` (one at a time: a second
+    // while the first's answers are still waiting to be read is not made).
+    void readAhead(const QStringList &keys) override;
     QCoro::Task<bool> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
     QCoro::Task<> removeAll() override;
@@ -69,6 +72,8 @@ public:
 Q_SIGNALS:
     // The index has been loaded (or its loading failed).
     void indexSettled();
+    // The keyring answered the ask made ahead (or the ask failed).
+    void aheadSettled();
 
 private:
     enum class State { unknown, keyring, memory };
@@ -77,6 +82,12 @@ private:
     QCoro::Task<bool> ensureIndex();
     // Writes the index to the keyring (deletes the entry when it is empty).
     QCoro::Task<bool> saveIndex();
+    QCoro::Task<> askAhead(QStringList keys);
+    // The answers asked ahead for all of `keys`, taken out of those kept;
+    // none when a key was not asked ahead or its answer is no longer kept.
+    QCoro::Task<std::optional<QList<KeyringReply>>> takeAhead(QStringList keys);
+    // A key written or removed is read afresh.
+    void dropAhead(const QString &key);
     // Notes what a reply says about the keyring; true when the store is
     // (now) in memory and the operation is to be done there.
     bool settle(const KeyringReply &reply);
@@ -87,6 +98,11 @@ private:
     QStringList m_index;
     bool m_indexLoaded = false;
     bool m_indexLoading = false;
+    // The keys asked ahead whose answers no read has taken yet, and those
+    // answers once the keyring gave them.
+    QStringList m_aheadKeys;
+    QHash<QString, KeyringReply> m_aheadReplies;
+    bool m_aheadPending = false;
 };
 
 } // namespace nuvela

@@ -70,11 +70,14 @@ AppLockService &AppLockService::instance()
     return service;
 }
 
+QStringList AppLockService::settingsKeys()
+{
+    return {kMethodKey, kAutoMinutesKey, kBlockScreenshotsKey, kSensitiveKey};
+}
+
 QCoro::Task<AppLockSettings> AppLockService::load()
 {
-    // One ask of the keyring for all four.
-    const QHash<QString, std::optional<QString>> stored =
-        co_await store().readMany({kMethodKey, kAutoMinutesKey, kBlockScreenshotsKey, kSensitiveKey});
+    const QHash<QString, std::optional<QString>> stored = co_await store().readMany(settingsKeys());
     co_return AppLockSettings(appLockMethodFromName(stored.value(kMethodKey)),
                               decimal(stored.value(kAutoMinutesKey)).value_or(1),
                               flag(stored.value(kBlockScreenshotsKey)), flag(stored.value(kSensitiveKey)));

@@ -20,6 +20,8 @@ public:
 
     static AppLockService &instance();
 
+    // The keys load() reads, in one ask.
+    static QStringList settingsKeys();
     QCoro::Task<AppLockSettings> load();
     // Writes the four settings keys; the PIN keys stay as they are.
     QCoro::Task<> save(AppLockSettings settings);
