@@ -14,7 +14,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSpacerItem>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -39,16 +41,24 @@ DrawerRowButton::DrawerRowButton(const QString &label, const QIcon &icon, const 
     row->setContentsMargins(AppTheme::Space::l, 6, AppTheme::Space::l, 6);
     row->setSpacing(AppTheme::Space::m);
     if (!icon.isNull()) {
-        auto *glyph = new QLabel(this);
-        glyph->setPixmap(icon.pixmap(22, 22));
-        glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(glyph, 0, Qt::AlignVCenter);
+        // The icon's room, as a label of the picture would take it: the
+        // picture's size, growing with the row but never below it. A room is
+        // no widget, so the layout puts no spacing after it: it is given here.
+        m_icon = icon.pixmap(22, 22);
+        const QSize iconSize = m_icon.deviceIndependentSize().toSize();
+        m_iconRoom = new QSpacerItem(iconSize.width(), iconSize.height(), QSizePolicy::Minimum, QSizePolicy::Minimum);
+        row->addItem(m_iconRoom);
+        row->addSpacing(row->spacing());
     }
     auto *lines = new QVBoxLayout;
     lines->setSpacing(AppTheme::Space::xxs);
     m_label = new WrappedLabel(label, this);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    AppTheme::setStyle(m_label, u"color: %1;%2"_s.arg(textColor.name(), bold ? u" font-weight: bold;"_s : QString()));
+    // The application's sheet gives every label the text colour: a row in
+    // it needs no sheet of its own to read, match and keep per label.
+    if (bold || textColor != QColor::fromRgb(AppTheme::kText))
+        AppTheme::setStyle(m_label,
+                           u"color: %1;%2"_s.arg(textColor.name(), bold ? u" font-weight: bold;"_s : QString()));
     lines->addWidget(m_label);
     if (!subLine.isEmpty()) {
         auto *sub = new WrappedLabel(subLine, this);
@@ -63,11 +73,29 @@ DrawerRowButton::DrawerRowButton(const QString &label, const QIcon &icon, const 
 
 void DrawerRowButton::paintEvent(QPaintEvent *)
 {
-    // The labels draw the row; the row itself only shows hover and focus.
-    if (!underMouse() && !hasFocus() && !isDown())
+    // The labels draw the texts; the row itself shows hover and focus, and
+    // its icon.
+    const bool highlighted = underMouse() || hasFocus() || isDown();
+    const bool withIcon = m_iconRoom && !m_icon.isNull();
+    if (!highlighted && !withIcon)
         return;
     QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgb(AppTheme::kDivider));
+    if (highlighted)
+        painter.fillRect(rect(), QColor::fromRgb(AppTheme::kDivider));
+    if (!withIcon)
+        return;
+    // Drawn as a label of the picture draws it: at the start of its room,
+    // centred in its height, in the disabled look when the row is. That look
+    // is mixed from the background of a label's palette (the text label's
+    // is one), not from the button's.
+    QPixmap pixmap = m_icon;
+    if (!isEnabled()) {
+        QStyleOption option;
+        option.initFrom(m_label);
+        pixmap = m_label->style()->generatedIconPixmap(QIcon::Disabled, pixmap, &option);
+    }
+    style()->drawItemPixmap(&painter, m_iconRoom->geometry(),
+                            QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter), pixmap);
 }
 
 QPushButton *drawerRowButton(const QString &label, const QIcon &icon, const QColor &textColor, QWidget *parent,

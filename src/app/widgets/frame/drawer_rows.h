@@ -7,10 +7,12 @@
 #include <QColor>
 #include <QIcon>
 #include <QObject>
+#include <QPixmap>
 #include <QPushButton>
 
 class QFrame;
 class QLabel;
+class QSpacerItem;
 class QTimer;
 class QVBoxLayout;
 class QWidget;
@@ -19,7 +21,9 @@ namespace nuvela {
 
 // An entry, laid out from the start side: the icon (when there is one),
 // then `label` in `textColor` over an optional grey sub-line. Both wrap
-// within the drawer's width instead of being cut or widening it.
+// within the drawer's width instead of being cut or widening it. The row
+// draws the icon itself in the room its layout keeps for it: a widget of
+// its own would be styled and laid out for every row.
 class DrawerRowButton : public QPushButton {
     Q_OBJECT
 public:
@@ -33,6 +37,8 @@ protected:
 
 private:
     QLabel *m_label = nullptr;
+    QPixmap m_icon;
+    QSpacerItem *m_iconRoom = nullptr;
 };
 
 QPushButton *drawerRowButton(const QString &label, const QIcon &icon, const QColor &textColor, QWidget *parent,

@@ -17,6 +17,7 @@
 #include "screens/parent/services/parent_missing_items_screen.h"
 #include "services/shell/app_lifecycle.h"
 #include "theme/theme.h"
+#include "widgets/base/layout_icons.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/navigator.h"
 
@@ -29,6 +30,7 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFrame>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
@@ -183,6 +185,49 @@ private Q_SLOTS:
                 QVERIFY2(rows != 3 || w->objectName() == u"ParentHomeCardPlaceholder"_s, qPrintable(name));
             delete card;
         }
+    }
+
+    // A card draws its header's icon itself, in the room its header keeps
+    // for it: that room looks as it did with the icon in a label standing
+    // there, in either direction.
+    void aCardDrawsItsHeaderIconAsALabelDid_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("right to left") << Qt::RightToLeft;
+        QTest::newRow("left to right") << Qt::LeftToRight;
+    }
+    void aCardDrawsItsHeaderIconAsALabelDid()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        setUp();
+        ParentHomeCard *card = place(new ParentMissingItemsWidget(auth.get(), page));
+        card->setLayoutDirection(direction);
+        card->resize(400, card->sizeHint().height());
+        QCoreApplication::processEvents();
+        card->layout()->activate();
+        auto *header = card->layout()->itemAt(0)->layout();
+        QVERIFY(header && header->itemAt(0)->spacerItem());
+        const QRect room = header->itemAt(0)->geometry();
+        QCOMPARE(room.width(), 20);
+        // The title stands where it stood beside a label: the header's
+        // spacing away from the icon.
+        const QRect title = card->findChild<QLabel *>(u"ParentHomeCardTitle"_s)->geometry();
+        const int spacing = header->spacing();
+        QCOMPARE(direction == Qt::RightToLeft ? room.left() - title.right() - 1 : title.left() - room.right() - 1,
+                 spacing);
+        const QImage drawn = card->grab(room).toImage().convertToFormat(QImage::Format_ARGB32);
+
+        // The card's frame alone, with a label of the icon in the room.
+        QFrame reference;
+        reference.setObjectName(card->objectName());
+        reference.setAttribute(Qt::WA_StyledBackground);
+        reference.setStyleSheet(card->styleSheet());
+        reference.setLayoutDirection(direction);
+        reference.resize(card->size());
+        auto *icon = new QLabel(&reference);
+        icon->setPixmap(appIcon(u"shopping_cart"_s, QColor::fromRgb(AppTheme::kMain)).pixmap(20, 20));
+        icon->setGeometry(room);
+        QCOMPARE(drawn, reference.grab(room).toImage().convertToFormat(QImage::Format_ARGB32));
     }
 
     // Three open reports: three rows and "ראה הכל"; "הבאתי" removes the row

@@ -13,8 +13,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpacerItem>
+#include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -39,9 +43,14 @@ ParentHomeCard::ParentHomeCard(const QString &name, const QString &icon, const Q
     column->setSpacing(AppTheme::Space::s);
     auto *header = new QHBoxLayout;
     header->setSpacing(AppTheme::Space::s);
-    auto *iconLabel = new QLabel(this);
-    iconLabel->setPixmap(appIcon(icon, QColor::fromRgb(AppTheme::kMain)).pixmap(20, 20));
-    header->addWidget(iconLabel);
+    // The icon's room, as a label of the picture would take it: the
+    // picture's size, growing with the row but never below it. A room is
+    // no widget, so the layout puts no spacing after it: it is given here.
+    m_icon = appIcon(icon, QColor::fromRgb(AppTheme::kMain)).pixmap(20, 20);
+    const QSize iconSize = m_icon.deviceIndependentSize().toSize();
+    m_iconRoom = new QSpacerItem(iconSize.width(), iconSize.height(), QSizePolicy::Minimum, QSizePolicy::Minimum);
+    header->addItem(m_iconRoom);
+    header->addSpacing(header->spacing());
     m_title = new LineLabel(title, this);
     m_title->setObjectName(u"ParentHomeCardTitle"_s);
     AppTheme::setStyle(m_title, u"color: @text; font-size: @fs(15); font-weight: bold; border: none;"_s);
@@ -238,6 +247,25 @@ void ParentHomeCard::runOpenAction()
 {
     if (m_open)
         m_open();
+}
+
+void ParentHomeCard::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    if (!m_iconRoom || m_icon.isNull())
+        return;
+    // Drawn as a label of the picture draws it, over the card's frame: at
+    // the start of its room, centred in its height, in the disabled look
+    // (mixed from a label's palette, the title's) when the card is.
+    QPainter painter(this);
+    QPixmap pixmap = m_icon;
+    if (!isEnabled()) {
+        QStyleOption option;
+        option.initFrom(m_title);
+        pixmap = m_title->style()->generatedIconPixmap(QIcon::Disabled, pixmap, &option);
+    }
+    style()->drawItemPixmap(&painter, m_iconRoom->geometry(),
+                            QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter), pixmap);
 }
 
 void ParentHomeCard::mousePressEvent(QMouseEvent *event)

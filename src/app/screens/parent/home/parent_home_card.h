@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QFrame>
+#include <QPixmap>
 #include <QPointer>
 
 #include <functional>
@@ -16,6 +17,7 @@
 
 class QLabel;
 class QProgressBar;
+class QSpacerItem;
 class QPushButton;
 class QVBoxLayout;
 
@@ -83,6 +85,7 @@ protected:
 
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
     QPointer<AuthProvider> m_auth;
     QPointer<ChildrenProvider> m_children;
@@ -93,6 +96,10 @@ private:
     bool m_shown = true;
     bool m_waitingForChildren = false;
     QLabel *m_title = nullptr;
+    // The header's icon, drawn by the card in the room its header keeps
+    // for it: a label of its own would be styled and laid out per card.
+    QPixmap m_icon;
+    QSpacerItem *m_iconRoom = nullptr;
     QProgressBar *m_spinner = nullptr;
     QVBoxLayout *m_body = nullptr;
 };
