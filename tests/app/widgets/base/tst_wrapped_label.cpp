@@ -47,6 +47,17 @@ private Q_SLOTS:
                                      << int(Qt::PlainText);
         QTest::newRow("one long word") << u"Supercalifragilisticexpialidocious-and-then-some"_s << int(Qt::AutoText);
         QTest::newRow("rich text") << u"<b>שימו לב:</b> ההסעה יוצאת <i>מוקדם</i> מחר, בשבע ורבע"_s << int(Qt::RichText);
+        QTest::newRow("rich text, taken as such")
+            << u"<b>שימו לב:</b> ההסעה יוצאת <i>מוקדם</i> מחר, בשבע ורבע"_s << int(Qt::AutoText);
+        // Lines of their own in a block that sets its line height and size.
+        QTest::newRow("rich lines")
+            << u"<div style=\"line-height:160%; font-size:14px\">נשלח לך התראות חשובות בלבד:<br><br>"
+               "• הורים: סימון נוכחות יומי, הודעות מהגננות, תזכורות אירועים.<br>"
+               "• בעלים: דוחות יומיים, התראות נוכחות, אירועים חשובים.</div>"_s
+            << int(Qt::RichText);
+        QTest::newRow("rich, one long word")
+            << u"<p>Supercalifragilisticexpialidocious-and-then-some</p>"_s << int(Qt::RichText);
+        QTest::newRow("rich, empty") << QString() << int(Qt::RichText);
     }
 
     void measuresAsAPlainLabel()
@@ -71,13 +82,26 @@ private Q_SLOTS:
         }
     }
 
+    void measuresAgainAfterAChange_data()
+    {
+        QTest::addColumn<QString>("longText");
+        QTest::addColumn<int>("format");
+        QTest::newRow("plain") << u"דוח שעות לאישור של החודש הקודם, עם הערות של הצוות ושל ההנהלה"_s
+                               << int(Qt::AutoText);
+        QTest::newRow("rich") << u"דוח שעות <b>לאישור</b> של החודש הקודם, עם הערות של הצוות ושל ההנהלה"_s
+                              << int(Qt::RichText);
+    }
+
     void measuresAgainAfterAChange()
     {
+        QFETCH(QString, longText);
+        QFETCH(int, format);
         QWidget holder;
-        const QString longText = u"דוח שעות לאישור של החודש הקודם, עם הערות של הצוות ושל ההנהלה"_s;
         WrappedLabel label(longText, &holder);
         QLabel plain(longText, &holder);
         plain.setWordWrap(true);
+        for (QLabel *each : {static_cast<QLabel *>(&label), &plain})
+            each->setTextFormat(Qt::TextFormat(format));
         sameAsPlain(label, plain);
         const int before = label.heightForWidth(90);
 
