@@ -3,7 +3,9 @@
 // same rule as the widgets (`safe_html::resourceUse`). Only pictures are
 // ever answered; a picture is fetched only from a secure web address, a
 // data address is decoded from its own bytes (the refused picture where they
-// hold none, as the widgets answer), and nothing else (a local
+// hold none, as the widgets answer; bytes found to hold none are known by
+// their address for the rest of the process and not decoded again), and
+// nothing else (a local
 // file, another scheme, a style sheet) is read or requested: a picture in
 // the working folder (`p.png`) is never opened, whatever address names it.
 // The editor's saved form, the HTML inside the body, holds no body element
@@ -28,6 +30,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QObject>
+#include <QPixmap>
 #include <QSet>
 #include <QSizeF>
 #include <QTemporaryDir>
@@ -50,6 +53,31 @@ using namespace nuvela;
 using nuvela::fuzz::require;
 
 namespace {
+
+// Texts met before in this process, known by two independent hashes in a
+// table made once, so that a run allocates nothing for it; a text whose
+// slot another one took since is met anew.
+class Remembered {
+public:
+    using Key = std::array<size_t, 2>;
+    template <typename Text>
+    static Key keyOf(const Text &text)
+    {
+        return {qHash(text, 0x51ed27u), qHash(text, 0x9e3779b9u)};
+    }
+    bool contains(const Key &key) const { return m_table[key[0] & (m_table.size() - 1)] == key; }
+    void insert(const Key &key) { m_table[key[0] & (m_table.size() - 1)] = key; }
+
+private:
+    std::vector<Key> m_table = std::vector<Key>(std::size_t(1) << 16);
+};
+
+// Data addresses whose bytes were found to hold no picture.
+Remembered &noPicture()
+{
+    static Remembered addresses;
+    return addresses;
+}
 
 // The resources asked for while a document is sized or laid out, when
 // they are being noted: for the sampled inputs only, so that the noting
@@ -88,10 +116,22 @@ public:
             // The view fetches it in the background and shows the refused mark until then.
             return QVariant(safe_html::refusedPicture());
         }
-        case safe_html::ResourceUse::embedded:
+        case safe_html::ResourceUse::embedded: {
             require(name.scheme().compare(u"data"_s, Qt::CaseInsensitive) == 0,
                     "bytes decoded from an address that is not a data address", [&] { return name.toString(); });
-            return QVariant(safe_html::embeddedPicture(name));
+            // Bytes found to hold no picture before in this process hold
+            // none again: what their decoding (a probe by each of Qt's
+            // picture readers) finds depends on the address alone, and the
+            // fuzzer writes such bytes over and over (in a run from the
+            // seeds, nine in ten data addresses asked for were met before).
+            const Remembered::Key key = Remembered::keyOf(name.toEncoded());
+            if (noPicture().contains(key))
+                return QVariant(safe_html::refusedPicture());
+            const QPixmap picture = safe_html::embeddedPicture(name);
+            if (picture.cacheKey() == safe_html::refusedPicture().cacheKey())
+                noPicture().insert(key);
+            return QVariant(picture);
+        }
         case safe_html::ResourceUse::refuse:
             break;
         }
@@ -262,15 +302,14 @@ __attribute__((no_sanitize("coverage"), noinline)) bool maySpellBody(const QByte
 
 // Whether this saved form was read back before in this process: what its
 // reading checks depends on the text alone, and many inputs save to the
-// same few forms. Known by two independent hashes; the table is made once.
+// same few forms.
 bool readBackBefore(const QString &saved)
 {
-    static std::vector<std::array<size_t, 2>> table(std::size_t(1) << 16);
-    const std::array<size_t, 2> key{qHash(saved, 0x51ed27u), qHash(saved, 0x9e3779b9u)};
-    std::array<size_t, 2> &slot = table[key[0] & (table.size() - 1)];
-    if (slot == key)
+    static Remembered bodies;
+    const Remembered::Key key = Remembered::keyOf(saved);
+    if (bodies.contains(key))
         return true;
-    slot = key;
+    bodies.insert(key);
     return false;
 }
 

@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QPixmap>
 #include <QString>
 #include <QTextDocument>
 #include <QUrl>
@@ -34,20 +35,24 @@ inline ResourceUse resourceUse(int type, const QUrl &url)
     return isSecureReplyAddress(url.toString()) ? ResourceUse::fetch : ResourceUse::refuse;
 }
 
+// The pictures handed to the engine are pixmaps, the form it sizes and
+// draws: an image it makes into a pixmap again at each use (each sizing
+// of the picture in its line, each paint of it).
+
 // What a refused picture shows, and a fetched one until it is here: the
 // rich-text engine's own mark of a picture it could not load, or a
 // transparent point where there is none.
 // Never an empty picture, which the engine takes for none and then reads
 // the picture's address as a file of this machine.
-inline QImage refusedPicture()
+inline QPixmap refusedPicture()
 {
-    static const QImage picture = [] {
+    static const QPixmap picture = [] {
         QImage mark(QStringLiteral(":/qt-project.org/styles/commonstyle/images/file-16.png"));
         if (mark.isNull()) {
             mark = QImage(1, 1, QImage::Format_ARGB32);
             mark.fill(Qt::transparent);
         }
-        return mark;
+        return QPixmap::fromImage(mark);
     }();
     return picture;
 }
@@ -69,7 +74,7 @@ inline bool holdsItsOwnPicture(QImageReader &reader)
 // Decoded here rather than left to the document: for bytes that hold no
 // picture the engine then reads the address as the name of a file of this
 // machine, and tries it with each picture suffix.
-inline QImage embeddedPicture(const QUrl &url)
+inline QPixmap embeddedPicture(const QUrl &url)
 {
     if (!url.host().isEmpty())
         return refusedPicture();
@@ -88,7 +93,7 @@ inline QImage embeddedPicture(const QUrl &url)
     if (!holdsItsOwnPicture(reader))
         return refusedPicture();
     const QImage picture = reader.read();
-    return picture.isNull() ? refusedPicture() : picture;
+    return picture.isNull() ? refusedPicture() : QPixmap::fromImage(picture);
 }
 
 // The HTML inside the <body> element of Qt's whole-document HTML: from the

@@ -56,7 +56,7 @@ QVariant SafeImageLoader::load(int type, const QUrl &url)
     }
     const QPixmap held = NetworkImageCache::cached(address);
     if (!held.isNull())
-        return held.toImage();
+        return held;
     // Until it is here, the picture shows what a refused one shows.
     if (m_requested.contains(address))
         return QVariant(safe_html::refusedPicture());
@@ -65,7 +65,7 @@ QVariant SafeImageLoader::load(int type, const QUrl &url)
     NetworkImageCache::fetch(address, m_context, [document, url](const QPixmap &picture) {
         if (!document || picture.isNull())
             return;
-        document->addResource(QTextDocument::ImageResource, url, picture.toImage());
+        document->addResource(QTextDocument::ImageResource, url, picture);
         document->markContentsDirty(0, document->characterCount());
     });
     return QVariant(safe_html::refusedPicture());
