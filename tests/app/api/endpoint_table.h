@@ -27,14 +27,17 @@
 #include "support/api_test_fixture.h"
 
 #include <QCoro/QCoroTask>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -55,7 +58,8 @@ using QueryList = QList<QPair<QString, QString>>;
 
 // How a call ended: its result as JSON, or the kind and text of its error.
 struct CallOutcome {
-    enum class Kind { value, appError, apiError, otherError };
+    // unfinished: the call was still waiting when the test stopped waiting.
+    enum class Kind { value, appError, apiError, otherError, unfinished };
     Kind kind = Kind::value;
     QJsonValue value; // a task without a result gives null
     QString message; // the error's message
@@ -115,10 +119,36 @@ QCoro::Task<CallOutcome> outcomeAsync(QCoro::Task<T> task)
     co_return out;
 }
 
-// Runs a recording task to its end.
+// How long finish() waits, in real time, for a call that has not ended: far
+// beyond any call against the recording server, so that a call left waiting
+// for ever (a request nobody answers while the fake clock stands still)
+// fails its test instead of holding the whole run until it is killed.
+inline constexpr int kCallWaitMs = 30'000;
+
+// Runs a recording task to its end, or reports it unfinished.
 inline CallOutcome finish(QCoro::Task<CallOutcome> task)
 {
-    return QCoro::waitFor(std::move(task));
+    if (task.isReady())
+        return QCoro::waitFor(std::move(task));
+    auto out = std::make_shared<std::optional<CallOutcome>>();
+    QEventLoop loop;
+    // Its frame keeps the outcome: a call given up on may still end later.
+    auto keep = [](QCoro::Task<CallOutcome> call, std::shared_ptr<std::optional<CallOutcome>> into,
+                   QPointer<QEventLoop> waiting) -> QCoro::Task<> {
+        *into = co_await std::move(call);
+        if (waiting)
+            waiting->quit();
+    };
+    QCoro::Task<> running = keep(std::move(task), out, &loop);
+    if (!*out) {
+        QTimer::singleShot(kCallWaitMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (*out)
+        return **out;
+    CallOutcome unfinished;
+    unfinished.kind = CallOutcome::Kind::unfinished;
+    return unfinished;
 }
 
 // Runs a task to its end and records how it ended.
@@ -176,6 +206,8 @@ inline QString describe(const CallOutcome &o)
         return u"NuvelaApiException "_s + o.code + u' ' + o.message;
     case CallOutcome::Kind::otherError:
         return u"other error "_s + o.message;
+    case CallOutcome::Kind::unfinished:
+        return u"not ended"_s;
     }
     return {};
 }
@@ -195,6 +227,8 @@ inline bool matches(const CallOutcome &o, const Expect &e)
         return o.message.contains(e.message);
     case CallOutcome::Kind::appError:
         break;
+    case CallOutcome::Kind::unfinished:
+        return false;
     }
     return e.message.isEmpty() || o.message == e.message;
 }

@@ -305,22 +305,19 @@ private Q_SLOTS:
         QVERIFY(fx.localLog().isEmpty());
     }
 
+    // A frame request nobody answers: each try runs out its time limit once
+    // it has reached the server, so every one of the four is seen there, and
+    // the default day comes back without a local log entry.
     void workHoursFrameTimeOut()
     {
         fx.clearLocalLog();
-        FakeClock &clock = fx.clock;
         fx.server.clearRequests();
         fx.server.enqueue(CannedReply::neverAnswer(), 4);
-        std::optional<QJsonObject> result;
-        auto run = [&]() -> QCoro::Task<> { result = co_await m_api.getEmployeeWorkHoursFrame(kTestToken); };
-        QCoro::Task<> task = run();
-        for (int i = 0; i < 60 && !result; ++i) {
-            QTest::qWait(10);
-            clock.advance(4000);
-        }
-        QVERIFY(result);
-        QCOMPARE(*result, frame(u"07:00"_s, u"17:00"_s, QString(), {}));
+        const CallOutcome got =
+            finishWithClock(outcomeAsync(m_api.getEmployeeWorkHoursFrame(kTestToken)), fx.clock, fx.server);
+        QVERIFY2(matches(got, valueOf(frame(u"07:00"_s, u"17:00"_s, QString(), {}))), qPrintable(describe(got)));
         QCOMPARE(fx.server.count(), 4); // first try and three retries
+        QCOMPARE(fx.server.pendingReplies(), 0);
         QTest::qWait(20);
         QVERIFY(fx.localLog().isEmpty());
     }
