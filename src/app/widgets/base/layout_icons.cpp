@@ -7,7 +7,10 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
+#include <QWidget>
 
 #include <memory>
 
@@ -161,6 +164,19 @@ QIcon appIcon(const QString &name, const QColor &color)
         svg = svgSource(shown);
     }
     return QIcon(new TintedSvgEngine(shown, svg, color));
+}
+
+void drawPictureAsLabel(QPainter &painter, const QWidget &host, const QRect &room, const QPixmap &pixmap,
+                        const QWidget &look)
+{
+    QPixmap shown = pixmap;
+    if (!host.isEnabled()) {
+        QStyleOption option;
+        option.initFrom(&look);
+        shown = look.style()->generatedIconPixmap(QIcon::Disabled, pixmap, &option);
+    }
+    host.style()->drawItemPixmap(
+        &painter, room, QStyle::visualAlignment(host.layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter), shown);
 }
 
 } // namespace nuvela

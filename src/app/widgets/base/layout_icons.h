@@ -9,6 +9,11 @@
 #include <QString>
 #include <QStringList>
 
+class QPainter;
+class QPixmap;
+class QRect;
+class QWidget;
+
 namespace nuvela {
 
 // The 28 keys the layout documents use, in the order of the icon table.
@@ -22,5 +27,13 @@ QIcon uiLayoutIconFromKey(const QString &key, const QColor &color = QColor(AppTh
 // Any glyph of the bundled set by name ("arrow_back", "check", …), drawn in
 // `color`; an unknown name gives the menu glyph.
 QIcon appIcon(const QString &name, const QColor &color = QColor(AppTheme::kText));
+
+// Draws `pixmap` on `host` as a label of the picture standing in `room`
+// would: at the room's start, centred in its height, and in the disabled look
+// when `host` is disabled. That look is mixed from `look`'s palette, which
+// should be a label's where the host is a button (a button's palette gives
+// another grey).
+void drawPictureAsLabel(QPainter &painter, const QWidget &host, const QRect &room, const QPixmap &pixmap,
+                        const QWidget &look);
 
 } // namespace nuvela

@@ -3,6 +3,7 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/base/labels/wrapped_label.h"
+#include "widgets/base/layout_icons.h"
 #include "widgets/frame/drawer_branded_header.h"
 #include "widgets/frame/first_screenful.h"
 
@@ -15,8 +16,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpacerItem>
-#include <QStyle>
-#include <QStyleOption>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -84,18 +83,8 @@ void DrawerRowButton::paintEvent(QPaintEvent *)
         painter.fillRect(rect(), QColor::fromRgb(AppTheme::kDivider));
     if (!withIcon)
         return;
-    // Drawn as a label of the picture draws it: at the start of its room,
-    // centred in its height, in the disabled look when the row is. That look
-    // is mixed from the background of a label's palette (the text label's
-    // is one), not from the button's.
-    QPixmap pixmap = m_icon;
-    if (!isEnabled()) {
-        QStyleOption option;
-        option.initFrom(m_label);
-        pixmap = m_label->style()->generatedIconPixmap(QIcon::Disabled, pixmap, &option);
-    }
-    style()->drawItemPixmap(&painter, m_iconRoom->geometry(),
-                            QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter), pixmap);
+    // Its disabled look mixed from the text label's palette, not the button's.
+    drawPictureAsLabel(painter, *this, m_iconRoom->geometry(), m_icon, *m_label);
 }
 
 QPushButton *drawerRowButton(const QString &label, const QIcon &icon, const QColor &textColor, QWidget *parent,

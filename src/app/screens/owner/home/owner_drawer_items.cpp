@@ -11,8 +11,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSpacerItem>
-#include <QStyle>
-#include <QStyleOption>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -100,17 +98,8 @@ void OwnerDrawerItem::paintEvent(QPaintEvent *)
 {
     if (!m_iconRoom || m_iconPixmap.isNull())
         return;
-    // Drawn as a label of the picture draws it: at the start of its room,
-    // centred in its height, in the disabled look when the row is.
     QPainter painter(this);
-    QPixmap pixmap = m_iconPixmap;
-    if (!isEnabled()) {
-        QStyleOption option;
-        option.initFrom(this);
-        pixmap = style()->generatedIconPixmap(QIcon::Disabled, pixmap, &option);
-    }
-    style()->drawItemPixmap(&painter, m_iconRoom->geometry(),
-                            QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter), pixmap);
+    drawPictureAsLabel(painter, *this, m_iconRoom->geometry(), m_iconPixmap, *this);
 }
 
 void OwnerDrawerItem::setBadgeCount(qint64 count)

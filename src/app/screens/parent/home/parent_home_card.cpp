@@ -17,8 +17,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpacerItem>
-#include <QStyle>
-#include <QStyleOption>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -254,18 +252,9 @@ void ParentHomeCard::paintEvent(QPaintEvent *event)
     QFrame::paintEvent(event);
     if (!m_iconRoom || m_icon.isNull())
         return;
-    // Drawn as a label of the picture draws it, over the card's frame: at
-    // the start of its room, centred in its height, in the disabled look
-    // (mixed from a label's palette, the title's) when the card is.
+    // Over the card's frame, its disabled look mixed from the title's palette.
     QPainter painter(this);
-    QPixmap pixmap = m_icon;
-    if (!isEnabled()) {
-        QStyleOption option;
-        option.initFrom(m_title);
-        pixmap = m_title->style()->generatedIconPixmap(QIcon::Disabled, pixmap, &option);
-    }
-    style()->drawItemPixmap(&painter, m_iconRoom->geometry(),
-                            QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter), pixmap);
+    drawPictureAsLabel(painter, *this, m_iconRoom->geometry(), m_icon, *m_title);
 }
 
 void ParentHomeCard::mousePressEvent(QMouseEvent *event)
