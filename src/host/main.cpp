@@ -41,12 +41,15 @@ void setRendererEnvironment()
 }
 
 // The program's icon on its window and the desktop entry it belongs to, so
-// the desktop shows the window, its entry and its notifications as one.
+// the desktop shows the window, its entry and its notifications as one. The
+// icon's sizes are bundled as their ready pixels: an X window gets all of
+// them as it is made, before the first frame, where decoding the three PNG
+// files was most of the window's making.
 void setDesktopIdentity()
 {
     QMap<int, QString> files;
     for (const int size : {48, 128, 256})
-        files.insert(size, QStringLiteral(":/nuvela/icon/%1.png").arg(size));
+        files.insert(size, QStringLiteral(":/nuvela/icon/%1%2").arg(size).arg(QLatin1StringView(kReadyPixelsSuffix)));
     QGuiApplication::setWindowIcon(iconFromSquareFiles(files));
     QGuiApplication::setDesktopFileName(QStringLiteral("nuvela_attendance"));
 }

@@ -1,21 +1,46 @@
 #include "host/window_icon.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 
+#include <cstring>
 #include <memory>
 
 namespace nuvela::host {
 namespace {
 
+constexpr int kBytesPerPixel = 4;
+
+// The picture of a file of ready pixels (readyPixelsOf); null when the file
+// is missing or holds no picture of that side.
+QPixmap readyPicture(const QString &path, int side)
+{
+    QFile file(path);
+    if (side <= 0 || !file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray rows = qUncompress(file.readAll());
+    const qsizetype row = qsizetype(side) * kBytesPerPixel;
+    if (rows.size() != row * side)
+        return {};
+    QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return {};
+    for (int y = 0; y < side; ++y)
+        std::memcpy(picture.scanLine(y), rows.constData() + row * y, size_t(row));
+    return QPixmap::fromImage(std::move(picture));
+}
+
 // A picture in the format its name says. An automatic detection would load
 // every image plug-in of the machine and ask each of them (PNG, which Qt
 // reads itself, included), when the desktop first asks for the icon.
-QPixmap readPicture(const QString &path)
+QPixmap readPicture(const QString &path, int side)
 {
+    if (path.endsWith(QLatin1StringView(kReadyPixelsSuffix)))
+        return readyPicture(path, side);
     QImageReader reader(path, QFileInfo(path).suffix().toLower().toLatin1());
     reader.setAutoDetectImageFormat(false);
     return QPixmap::fromImage(reader.read());
@@ -47,7 +72,7 @@ public:
             return {};
         auto it = m_read->find(side);
         if (it == m_read->end())
-            it = m_read->insert(side, readPicture(m_files.value(side)));
+            it = m_read->insert(side, readPicture(m_files.value(side), side));
         if (it->isNull() || (it->width() <= size.width() && it->height() <= size.height()))
             return *it;
         return it->scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -92,6 +117,17 @@ private:
 };
 
 } // namespace
+
+QByteArray readyPixelsOf(const QImage &picture)
+{
+    const QImage pixels = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const qsizetype row = qsizetype(pixels.width()) * kBytesPerPixel;
+    QByteArray rows;
+    rows.reserve(row * pixels.height());
+    for (int y = 0; y < pixels.height(); ++y)
+        rows.append(reinterpret_cast<const char *>(pixels.constScanLine(y)), row);
+    return qCompress(rows, 9);
+}
 
 QIcon iconFromSquareFiles(const QMap<int, QString> &files)
 {

@@ -1,5 +1,9 @@
 // The window icon: each size drawn from the nearest of its files, read
-// without loading an image plug-in.
+// without loading an image plug-in; files of ready pixels give the pixmaps
+// their pictures would, and the program's are its PNG files.
+//
+// When the program's icon changes, its ready pixels are written anew with
+//   NUVELA_WRITE_ICON_PIXELS=1 <runner> tst_window_icon
 #include "host/window_icon.h"
 #include "support/test_main.h"
 
@@ -42,6 +46,24 @@ QByteArray solidPng(int side, QColor colour)
     // qCompress puts the length before the zlib stream.
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", qCompress(rows).mid(4))
         + chunk("IEND", {});
+}
+
+// A picture with every kind of pixel a premultiplied copy could get wrong:
+// see-through, half see-through and solid, in several colours.
+QImage graded(int side)
+{
+    QImage picture(side, side, QImage::Format_ARGB32);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x)
+            picture.setPixel(x, y,
+                             qRgba(x * 255 / side, y * 255 / side, 255 - x * 255 / side, (x + y) * 255 / (2 * side)));
+    }
+    return picture;
+}
+
+QImage shownOf(const QMap<int, QString> &files, int side)
+{
+    return iconFromSquareFiles(files).pixmap(QSize(side, side)).toImage();
 }
 
 } // namespace
@@ -92,6 +114,41 @@ private Q_SLOTS:
         QFile maps(QStringLiteral("/proc/self/maps"));
         QVERIFY(maps.open(QIODevice::ReadOnly));
         QVERIFY(!maps.readAll().contains("imageformats/"));
+    }
+
+    void readyPixelsShowAsTheirPicture()
+    {
+        const int side = 40;
+        const QString ready = m_dir.filePath(QStringLiteral("graded") + QLatin1StringView(kReadyPixelsSuffix));
+        QFile file(ready);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(readyPixelsOf(graded(side)));
+        file.close();
+        QCOMPARE(shownOf({{side, ready}}, side), QPixmap::fromImage(graded(side)).toImage());
+        // A file that is not a picture of its side shows nothing.
+        QVERIFY(shownOf({{side + 1, ready}}, side + 1).isNull());
+    }
+
+    // The program's icon (src/host/icon) shows as its PNG files do.
+    void programIconIsItsPngFiles()
+    {
+        const QString source = qEnvironmentVariable("NUVELA_SOURCE_DIR");
+        QVERIFY(!source.isEmpty());
+        const bool write = qEnvironmentVariable("NUVELA_WRITE_ICON_PIXELS") == u"1";
+        for (const int side : {48, 128, 256}) {
+            const QString png =
+                source + QStringLiteral("/packaging/icons/hicolor/%1x%1/apps/nuvela_attendance.png").arg(side);
+            const QString ready = source + QStringLiteral("/src/host/icon/nuvela_attendance_%1").arg(side)
+                + QLatin1StringView(kReadyPixelsSuffix);
+            const QImage decoded = shownOf({{side, png}}, side);
+            QCOMPARE(decoded.size(), QSize(side, side));
+            if (write) {
+                QFile file(ready);
+                QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                QVERIFY(file.write(readyPixelsOf(decoded)) > 0);
+            }
+            QCOMPARE(shownOf({{side, ready}}, side), decoded);
+        }
     }
 };
 
