@@ -42,16 +42,17 @@ void ensureBundledAssets()
 namespace {
 
 // A square picture bundled ready as its pixels: its rows in `format` (four
-// bytes a pixel), packed with qCompress. Reading them takes no image reader,
-// so nothing is decoded and no image plug-in is looked for (Qt's first
-// reader asks every installed plug-in for its formats, even for a format it
-// reads itself). Null when the file is missing or not that picture.
+// bytes a pixel). Reading them takes no image reader, so nothing is decoded
+// and no image plug-in is looked for (Qt's first reader asks every installed
+// plug-in for its formats, even for a format it reads itself). The rows are
+// bundled as they are (the resource compiler is told not to pack them), so
+// reading them is a copy. Null when the file is missing or not that picture.
 QPixmap readySquare(const QString &path, int side, QImage::Format format)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray pixels = qUncompress(file.readAll());
+    const QByteArray pixels = file.readAll();
     const qsizetype row = qsizetype(side) * 4;
     if (pixels.size() != row * side)
         return {};
@@ -67,7 +68,7 @@ QPixmap readySquare(const QString &path, int side, QImage::Format format)
 // them, as Format_RGB32 rows.
 QPixmap readyLogo(int side)
 {
-    return readySquare(u":/images/nuvela_logo_%1.rgb32z"_s.arg(side), side, QImage::Format_RGB32);
+    return readySquare(u":/images/nuvela_logo_%1.rgb32"_s.arg(side), side, QImage::Format_RGB32);
 }
 
 } // namespace
@@ -97,13 +98,13 @@ namespace {
 constexpr int kRoundedLogoSide = 100;
 
 // The rounded logo as drawnRoundedLogo() paints it: the rows of a
-// Format_ARGB32_Premultiplied picture, packed with qCompress. Clipping the
-// logo to the rounded corners hands Qt's painter a few hundred spans, which
-// it shares out over new threads of the global pool and waits for; the
-// ready rows start no thread.
+// Format_ARGB32_Premultiplied picture. Clipping the logo to the rounded
+// corners hands Qt's painter a few hundred spans, which it shares out over
+// new threads of the global pool and waits for; the ready rows start no
+// thread.
 QPixmap readyRoundedLogo()
 {
-    return readySquare(u":/images/nuvela_logo_100_rounded.argb32z"_s, kRoundedLogoSide,
+    return readySquare(u":/images/nuvela_logo_100_rounded.argb32"_s, kRoundedLogoSide,
                        QImage::Format_ARGB32_Premultiplied);
 }
 
