@@ -11,7 +11,6 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QPixmapCache>
-#include <QRegularExpression>
 #include <QStyle>
 #include <QWidget>
 
@@ -42,16 +41,17 @@ void ensureBundledAssets()
 namespace {
 
 // A square picture bundled ready as its pixels: its rows in `format` (four
-// bytes a pixel), packed with qCompress. Reading them takes no image reader,
-// so nothing is decoded and no image plug-in is looked for (Qt's first
-// reader asks every installed plug-in for its formats, even for a format it
-// reads itself). Null when the file is missing or not that picture.
+// bytes a pixel). Reading them takes no image reader, so nothing is decoded
+// and no image plug-in is looked for (Qt's first reader asks every installed
+// plug-in for its formats, even for a format it reads itself). The rows are
+// bundled as they are (the resource compiler is told not to pack them), so
+// reading them is a copy. Null when the file is missing or not that picture.
 QPixmap readySquare(const QString &path, int side, QImage::Format format)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray pixels = qUncompress(file.readAll());
+    const QByteArray pixels = file.readAll();
     const qsizetype row = qsizetype(side) * 4;
     if (pixels.size() != row * side)
         return {};
@@ -67,7 +67,7 @@ QPixmap readySquare(const QString &path, int side, QImage::Format format)
 // them, as Format_RGB32 rows.
 QPixmap readyLogo(int side)
 {
-    return readySquare(u":/images/nuvela_logo_%1.rgb32z"_s.arg(side), side, QImage::Format_RGB32);
+    return readySquare(u":/images/nuvela_logo_%1.rgb32"_s.arg(side), side, QImage::Format_RGB32);
 }
 
 } // namespace
@@ -97,13 +97,13 @@ namespace {
 constexpr int kRoundedLogoSide = 100;
 
 // The rounded logo as drawnRoundedLogo() paints it: the rows of a
-// Format_ARGB32_Premultiplied picture, packed with qCompress. Clipping the
-// logo to the rounded corners hands Qt's painter a few hundred spans, which
-// it shares out over new threads of the global pool and waits for; the
-// ready rows start no thread.
+// Format_ARGB32_Premultiplied picture. Clipping the logo to the rounded
+// corners hands Qt's painter a few hundred spans, which it shares out over
+// new threads of the global pool and waits for; the ready rows start no
+// thread.
 QPixmap readyRoundedLogo()
 {
-    return readySquare(u":/images/nuvela_logo_100_rounded.argb32z"_s, kRoundedLogoSide,
+    return readySquare(u":/images/nuvela_logo_100_rounded.argb32"_s, kRoundedLogoSide,
                        QImage::Format_ARGB32_Premultiplied);
 }
 
@@ -573,32 +573,100 @@ QFont AppTheme::font(int basePx, QFont::Weight weight)
     return f;
 }
 
+namespace {
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// The blanks a style sheet may hold around a colon.
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
+}
+
+// The end of the digits that start at `from` (`from` itself when none do).
+qsizetype digitsEnd(QStringView text, qsizetype from)
+{
+    while (from < text.size() && isAsciiDigit(text[from]))
+        ++from;
+    return from;
+}
+
+} // namespace
+
 QString AppTheme::css(QStringView styleTemplate)
 {
-    static const QRegularExpression token(u"@fs\\((\\d+)\\)|@([A-Za-z][A-Za-z0-9]*)|(font-weight\\s*:\\s*)(\\d+)"_s);
+    // Every screen's sheets pass here as they are made: read in one pass,
+    // without an expression.
+    static constexpr QStringView kFontWeight = u"font-weight";
+    const QStringView text = styleTemplate;
     QString out;
-    out.reserve(styleTemplate.size());
+    out.reserve(text.size());
     qsizetype from = 0;
-    auto it = token.globalMatch(styleTemplate);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        out += styleTemplate.mid(from, m.capturedStart() - from);
-        if (m.hasCaptured(1)) {
-            out += QString::number(scaledPx(m.capturedView(1).toInt())) + u"px"_s;
-        } else if (m.hasCaptured(4)) {
-            out += m.capturedView(3) + QString::number(appFontWeight(m.capturedView(4).toInt()));
-        } else if (m.capturedView(2) == u"leading") {
-            out += u"left"_s;
-        } else if (m.capturedView(2) == u"trailing") {
-            out += u"right"_s;
-        } else if (const std::optional<QRgb> rgb = color(m.capturedView(2))) {
-            out += hex(*rgb);
-        } else {
-            out += m.capturedView(0);
+    qsizetype at = 0;
+    const auto replace = [&](qsizetype end, const QString &with) {
+        out += text.sliced(from, at - from);
+        out += with;
+        from = at = end;
+    };
+    while (at < text.size()) {
+        const QChar c = text[at];
+        if (c == u'@') {
+            // "@fs(N)".
+            if (text.sliced(at).startsWith(u"@fs(")) {
+                const qsizetype digits = at + 4;
+                const qsizetype end = digitsEnd(text, digits);
+                if (end > digits && end < text.size() && text[end] == u')') {
+                    replace(end + 1, QString::number(scaledPx(text.sliced(digits, end - digits).toInt())) + u"px"_s);
+                    continue;
+                }
+            }
+            // "@name".
+            if (at + 1 < text.size() && isAsciiLetter(text[at + 1])) {
+                qsizetype end = at + 2;
+                while (end < text.size() && (isAsciiLetter(text[end]) || isAsciiDigit(text[end])))
+                    ++end;
+                const QStringView name = text.sliced(at + 1, end - at - 1);
+                if (name == u"leading") {
+                    replace(end, u"left"_s);
+                } else if (name == u"trailing") {
+                    replace(end, u"right"_s);
+                } else if (const std::optional<QRgb> rgb = color(name)) {
+                    replace(end, hex(*rgb));
+                } else {
+                    at = end;
+                }
+                continue;
+            }
+        } else if (c == u'f' && text.sliced(at).startsWith(kFontWeight)) {
+            // A numeric "font-weight: N".
+            qsizetype end = at + kFontWeight.size();
+            while (end < text.size() && isBlank(text[end]))
+                ++end;
+            if (end < text.size() && text[end] == u':') {
+                ++end;
+                while (end < text.size() && isBlank(text[end]))
+                    ++end;
+                const qsizetype digitsFrom = end;
+                end = digitsEnd(text, digitsFrom);
+                if (end > digitsFrom) {
+                    replace(end,
+                            text.sliced(at, digitsFrom - at).toString()
+                                + QString::number(appFontWeight(text.sliced(digitsFrom, end - digitsFrom).toInt())));
+                    continue;
+                }
+            }
         }
-        from = m.capturedEnd();
+        ++at;
     }
-    out += styleTemplate.mid(from);
+    out += text.sliced(from);
     return out;
 }
 

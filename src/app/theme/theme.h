@@ -30,13 +30,13 @@ void ensureBundledAssets();
 // The bundled logo ("assets/images/nuvela_logo.jpeg") drawn to fit a square
 // of `side` pixels, decoded at that size and kept for the run. The sides the
 // screens show (100 and 120) come bundled beside it as the pixels that
-// decoding makes (assets/images/nuvela_logo_<side>.rgb32z).
+// decoding makes (assets/images/nuvela_logo_<side>.rgb32).
 QPixmap nuvelaLogo(int side);
 
 // The 100-pixel logo cut to a square with rounded corners (radius 20,
 // transparent outside them): the sign-in screen's picture above its title.
 // It comes bundled ready as the pixels drawnRoundedLogo() paints
-// (assets/images/nuvela_logo_100_rounded.argb32z), so the sign-in screen
+// (assets/images/nuvela_logo_100_rounded.argb32), so the sign-in screen
 // paints no clipped picture; it is drawn when they cannot be read.
 QPixmap nuvelaRoundedLogo();
 QPixmap drawnRoundedLogo();

@@ -29,7 +29,15 @@ QString withRunsAsWritten(const QString &text)
     // amount); a chain is two numbers or more, each joined to the next by a
     // dash, an arrow or a tilde (blanks around it allowed) or by one blank.
     static const QRegularExpression chain(uR"(\d+(?:[:.,/]\d+)*(?:(?:[ ]*[-–—→~][ ]*|[ ])\d+(?:[:.,/]\d+)*)+)"_s);
-    if (text.isEmpty())
+    // A chain has two digits at least, apart: most texts a screen draws
+    // (every label and button it paints passes here) have none, and are
+    // not handed to the expression, whose first match compiles it.
+    qsizetype digits = 0;
+    for (const QChar c : text) {
+        if (c >= u'0' && c <= u'9' && ++digits == 2)
+            break;
+    }
+    if (digits < 2)
         return text;
     QString shown;
     qsizetype from = 0;

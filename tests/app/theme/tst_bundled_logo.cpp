@@ -1,6 +1,6 @@
 // The logo at the sides the screens show (100 and 120 pixels) comes bundled
-// beside the JPEG as ready pixels (the rows of an RGB32 picture, packed with
-// qCompress), read without an image reader. They are the JPEG as the program
+// beside the JPEG as ready pixels (the rows of an RGB32 picture), read
+// without an image reader. They are the JPEG as the program
 // decodes it at that side, so a screen looks the same whichever is read; any
 // other side is decoded from the JPEG.
 //
@@ -37,7 +37,7 @@ QImage decodedJpeg(int side)
 
 QString readyFile(int side)
 {
-    return u"nuvela_logo_%1.rgb32z"_s.arg(side);
+    return u"nuvela_logo_%1.rgb32"_s.arg(side);
 }
 
 QByteArray rowsOf(const QImage &image)
@@ -49,14 +49,14 @@ QByteArray rowsOf(const QImage &image)
     return rows;
 }
 
-constexpr char kRoundedFile[] = "nuvela_logo_100_rounded.argb32z";
+constexpr char kRoundedFile[] = "nuvela_logo_100_rounded.argb32";
 
 QImage readyPixels(const QString &name, int side, QImage::Format format = QImage::Format_RGB32)
 {
     QFile file(u":/images/"_s + name);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray rows = qUncompress(file.readAll());
+    const QByteArray rows = file.readAll();
     if (rows.size() != qsizetype(side) * side * 4)
         return {};
     QImage image(side, side, format);
@@ -94,11 +94,11 @@ private Q_SLOTS:
         for (const int side : {100, 120}) {
             QFile file(QDir(folder).filePath(readyFile(side)));
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            QVERIFY(file.write(qCompress(rowsOf(decodedJpeg(side)), 9)) > 0);
+            QVERIFY(file.write(rowsOf(decodedJpeg(side))) > 0);
         }
         QFile rounded(QDir(folder).filePath(QLatin1StringView(kRoundedFile)));
         QVERIFY(rounded.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QVERIFY(rounded.write(qCompress(rowsOf(drawnRoundedLogo().toImage()), 9)) > 0);
+        QVERIFY(rounded.write(rowsOf(drawnRoundedLogo().toImage())) > 0);
     }
 
     void readySidesAreTheDecodedJpeg_data()

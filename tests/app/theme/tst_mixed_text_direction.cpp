@@ -67,6 +67,7 @@ private Q_SLOTS:
         QTest::newRow("spaced dash") << u"משמרת: 08:00 - 14:00"_s << u"08:00"_s << u"14:00"_s;
         QTest::newRow("date-time") << u"נשלחה 2026-12-17 19:35:20"_s << u"2026"_s << u"19:35"_s;
         QTest::newRow("date range") << u"חופשה 24/12/2026 → 02/01/2027 אושרה"_s << u"24/12"_s << u"02/01"_s;
+        QTest::newRow("two digits, one apiece") << u"הפסקה 1–2 שעות"_s << u"1"_s << u"2"_s;
     }
     void runsOfNumbersReadAsWritten()
     {

@@ -24,6 +24,16 @@ private Q_SLOTS:
         QTest::newRow("size at scale 1.5") << 1.5 << u"font-size: @fs(13);"_s << u"font-size: 20px;"_s;
         QTest::newRow("unknown name kept") << 1.0 << u"color: @nothing; @fs(x)"_s << u"color: @nothing; @fs(x)"_s;
         QTest::newRow("token next to text") << 1.0 << u"a@main,b"_s << u"a#7c9eb2,b"_s;
+        QTest::newRow("edges") << 1.0 << u"text-align: @leading; x: @trailing"_s << u"text-align: left; x: right"_s;
+        QTest::newRow("tokens at the ends") << 1.0 << u"@text @fs(12)"_s << u"#4a5568 12px"_s;
+        QTest::newRow("not tokens") << 1.0 << u"@ @1 @fs() @fs(12 @fs12 a@"_s << u"@ @1 @fs() @fs(12 @fs12 a@"_s;
+        QTest::newRow("name runs to its last letter or digit")
+            << 1.0 << u"@text2 @text-x @main_"_s << u"@text2 #4a5568-x #7c9eb2_"_s;
+        QTest::newRow("numeric weights, blanks kept")
+            << 1.0 << u"font-weight:700;font-weight :\t400; xfont-weight: 700"_s
+            << u"font-weight:700;font-weight :\t400; xfont-weight: 700"_s;
+        QTest::newRow("weight by name kept")
+            << 1.0 << u"font-weight: bold; font-weight:"_s << u"font-weight: bold; font-weight:"_s;
     }
     void expandsTokens()
     {

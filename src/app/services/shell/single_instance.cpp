@@ -2,12 +2,15 @@
 #include "utils/log_categories.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -30,6 +33,18 @@ bool peerIsSameUser(const QLocalSocket &socket)
     if (::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
         return false;
     return credentials.uid == ::geteuid();
+}
+
+// Whether only this user may enter the folder the socket `name` lies in.
+bool inPrivateFolder(const QString &name)
+{
+    const QFileInfo socket(name);
+    if (!socket.isAbsolute())
+        return false;
+    struct stat folder { };
+    if (::stat(QFile::encodeName(socket.absolutePath()).constData(), &folder) != 0)
+        return false;
+    return S_ISDIR(folder.st_mode) && folder.st_uid == ::geteuid() && (folder.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
 } // namespace
@@ -86,7 +101,6 @@ bool SingleInstance::listen()
         return true;
     if (!m_server) {
         m_server = new QLocalServer(this);
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
         connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
     }
     // Someone still answers: that program takes the links. (Asked first:
@@ -102,6 +116,20 @@ bool SingleInstance::listen()
     }
     // Whatever is left at the name belongs to a run that ended.
     QLocalServer::removeServer(m_name);
+    // In a folder no one else may enter, the socket is made in its place and
+    // then kept to its owner. Elsewhere it is made owner-only in a folder of
+    // its own beside the name and moved into place; making and removing that
+    // folder waits for the disk, on a start before its first frame.
+    if (inPrivateFolder(m_name)) {
+        m_server->setSocketOptions(QLocalServer::NoOptions);
+        if (m_server->listen(m_name)) {
+            if (::chmod(QFile::encodeName(m_name).constData(), S_IRWXU) == 0)
+                return true;
+            m_server->close();
+            QLocalServer::removeServer(m_name);
+        }
+    }
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (m_server->listen(m_name))
         return true;
     qCWarning(lcSingleInstance).noquote() << u"cannot listen for links: "_s + m_server->errorString();

@@ -92,6 +92,37 @@ private Q_SLOTS:
             QFileDevice::Permissions());
     }
 
+    void socketIsOwnerOnlyInAnyFolder_data()
+    {
+        QTest::addColumn<QFileDevice::Permissions>("folder");
+        const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        QTest::newRow("only the owner enters") << owner;
+        QTest::newRow("others enter too") << (owner | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                              | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    }
+    void socketIsOwnerOnlyInAnyFolder()
+    {
+        QFETCH(QFileDevice::Permissions, folder);
+        const QString path = name(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
+        QVERIFY(QDir().mkpath(path));
+        QVERIFY(QFile::setPermissions(path, folder));
+        const QString socket = path + u"/links"_s;
+        SingleInstance first(socket);
+        QVERIFY(first.listen());
+        QCOMPARE(QFileInfo(socket).permissions()
+                     & (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther
+                        | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup),
+                 QFileDevice::Permissions());
+        // Nothing is left beside it, and a later start still reaches it.
+        QCOMPARE(QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{u"links"_s});
+        Worker second([socket] { return SingleInstance(socket).handOver(u"nuvela://panic"_s, 3000); });
+        QSignalSpy received(&first, &SingleInstance::linkReceived);
+        QTRY_VERIFY(second.done());
+        QVERIFY(second.result());
+        QCOMPARE(received.count(), 1);
+    }
+
     void overlongMessageIsDropped()
     {
         SingleInstance first(name(u"d"_s));
