@@ -25,10 +25,18 @@ constexpr int kDrawerIconSize = 22;
 // The text style of a row's label.
 constexpr char16_t kLabelStyle[] = u"bodyMedium";
 
+constexpr int kDrawerIconSide = kDrawerIconSize + 10;
+
+// The size of the picture below at `ratio`, without drawing it.
+QSize iconWithBadgeSize(qreal ratio)
+{
+    return (QSizeF(QSize(kDrawerIconSide, kDrawerIconSide) * ratio) / ratio).toSize();
+}
+
 // The icon, with the red badge over its top corner when there is one.
 QPixmap iconWithBadge(const QIcon &icon, const QString &badge, qreal ratio)
 {
-    const int side = kDrawerIconSize + 10;
+    const int side = kDrawerIconSide;
     QPixmap pm(QSize(side, side) * ratio);
     pm.setDevicePixelRatio(ratio);
     pm.fill(Qt::transparent);
@@ -96,8 +104,10 @@ OwnerDrawerItem::OwnerDrawerItem(const QString &iconName, const QString &label, 
     // The icon's room, as a label of the picture would take it: the
     // picture's size, growing with the row but never below it. A room is
     // no widget, so the layout puts no spacing after it: it is given here.
+    // The picture is drawn at the row's first paint: the rows below the
+    // drawer's visible part may never be painted.
     showBadge();
-    const QSize iconSize = m_iconPixmap.deviceIndependentSize().toSize();
+    const QSize iconSize = iconWithBadgeSize(devicePixelRatioF());
     m_iconRoom = new QSpacerItem(iconSize.width(), iconSize.height(), QSizePolicy::Minimum, QSizePolicy::Minimum);
     row->addItem(m_iconRoom);
     row->addSpacing(row->spacing());
@@ -169,8 +179,8 @@ bool OwnerDrawerItem::event(QEvent *event)
 void OwnerDrawerItem::showBadge()
 {
     setAccessibleName(m_badge.isEmpty() ? m_label : m_label + u" ("_s + m_badge + u")"_s);
-    const QColor iconColor = m_color.value_or(QColor::fromRgba(AppTheme::kMain));
-    m_iconPixmap = iconWithBadge(appIcon(m_iconName, iconColor), m_badge, devicePixelRatioF());
+    // Drawn again at the next paint.
+    m_iconPixmap = QPixmap();
     if (m_iconRoom)
         update(m_iconRoom->geometry());
 }
@@ -178,7 +188,10 @@ void OwnerDrawerItem::showBadge()
 void OwnerDrawerItem::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    if (m_iconRoom && !m_iconPixmap.isNull())
+    if (m_iconRoom && m_iconPixmap.isNull())
+        m_iconPixmap = iconWithBadge(appIcon(m_iconName, m_color.value_or(QColor::fromRgba(AppTheme::kMain))), m_badge,
+                                     devicePixelRatioF());
+    if (m_iconRoom)
         drawPictureAsLabel(painter, *this, m_iconRoom->geometry(), m_iconPixmap, *this);
     // The label, as a label in its room draws it: in the style's colour (or
     // the row's own) in every state, from the start side its text reads from.

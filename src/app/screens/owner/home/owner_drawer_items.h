@@ -62,6 +62,7 @@ private:
     QString m_iconName;
     QString m_badge;
     std::optional<QColor> m_color;
+    // The icon with its badge, drawn at the first paint after a change.
     QPixmap m_iconPixmap;
     QSpacerItem *m_iconRoom = nullptr;
     LabelRoom *m_labelRoom = nullptr;
