@@ -1,16 +1,18 @@
 #include "screens/owner/home/owner_drawer_items.h"
 
 #include "services/owner/owner_home_rules.h"
+#include "theme/fonts.h"
 #include "theme/theme.h"
-#include "widgets/base/labels/line_label.h"
 #include "widgets/base/layout_icons.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSpacerItem>
+#include <QStyleOption>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -20,11 +22,21 @@ namespace nuvela {
 namespace {
 
 constexpr int kDrawerIconSize = 22;
+// The text style of a row's label.
+constexpr char16_t kLabelStyle[] = u"bodyMedium";
+
+constexpr int kDrawerIconSide = kDrawerIconSize + 10;
+
+// The size of the picture below at `ratio`, without drawing it.
+QSize iconWithBadgeSize(qreal ratio)
+{
+    return (QSizeF(QSize(kDrawerIconSide, kDrawerIconSide) * ratio) / ratio).toSize();
+}
 
 // The icon, with the red badge over its top corner when there is one.
 QPixmap iconWithBadge(const QIcon &icon, const QString &badge, qreal ratio)
 {
-    const int side = kDrawerIconSize + 10;
+    const int side = kDrawerIconSide;
     QPixmap pm(QSize(side, side) * ratio);
     pm.setDevicePixelRatio(ratio);
     pm.fill(Qt::transparent);
@@ -49,6 +61,26 @@ QPixmap iconWithBadge(const QIcon &icon, const QString &badge, qreal ratio)
 
 } // namespace
 
+// The label's room in the row's layout, taken as a label of the text with
+// its width to itself would take it: its text's size at the least, growing
+// with the row.
+class OwnerDrawerItem::LabelRoom final : public QLayoutItem {
+public:
+    explicit LabelRoom(const OwnerDrawerItem *row) : m_row(row) { }
+
+    QSize sizeHint() const override { return m_row->labelSize(); }
+    QSize minimumSize() const override { return m_row->labelSize(); }
+    QSize maximumSize() const override { return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX}; }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool isEmpty() const override { return false; }
+    void setGeometry(const QRect &rect) override { m_rect = rect; }
+    QRect geometry() const override { return m_rect; }
+
+private:
+    const OwnerDrawerItem *m_row;
+    QRect m_rect;
+};
+
 OwnerDrawerItem::OwnerDrawerItem(const QString &iconName, const QString &label, qint64 badgeCount,
                                  std::optional<QColor> color, QWidget *parent)
     : QWidget(parent),
@@ -72,34 +104,111 @@ OwnerDrawerItem::OwnerDrawerItem(const QString &iconName, const QString &label, 
     // The icon's room, as a label of the picture would take it: the
     // picture's size, growing with the row but never below it. A room is
     // no widget, so the layout puts no spacing after it: it is given here.
+    // The picture is drawn at the row's first paint: the rows below the
+    // drawer's visible part may never be painted.
     showBadge();
-    const QSize iconSize = m_iconPixmap.deviceIndependentSize().toSize();
+    const QSize iconSize = iconWithBadgeSize(devicePixelRatioF());
     m_iconRoom = new QSpacerItem(iconSize.width(), iconSize.height(), QSizePolicy::Minimum, QSizePolicy::Minimum);
     row->addItem(m_iconRoom);
     row->addSpacing(row->spacing());
-    auto *text = new LineLabel(label, this);
-    text->setObjectName(u"OwnerDrawerItemLabel"_s);
-    text->setProperty("textStyle", u"bodyMedium"_s);
-    if (m_color)
-        AppTheme::setStyle(text, u"color: %1;"_s.arg(m_color->name()));
-    row->addWidget(text, 1);
+    m_labelRoom = new LabelRoom(this);
+    row->addItem(m_labelRoom);
+    row->setStretch(row->count() - 1, 1);
+}
+
+void OwnerDrawerItem::setLabelWeight(QFont::Weight weight)
+{
+    m_labelWeight = weight;
+    m_labelSize.reset();
+    if (layout())
+        layout()->invalidate();
+    updateGeometry();
+    update();
+}
+
+QFont OwnerDrawerItem::labelFont() const
+{
+    // The label's own font (the row's, in its own weight) with what the
+    // application's sheet sets for its text style over it.
+    QFont font = this->font();
+    if (m_labelWeight)
+        font.setWeight(*m_labelWeight);
+    if (qApp->styleSheet().isEmpty())
+        return font;
+    if (const AppTheme::TextStyle *style = AppTheme::textStyle(QString::fromUtf16(kLabelStyle))) {
+        font.setPixelSize(AppTheme::scaledPx(style->pixelSize));
+        font.setWeight(QFont::Weight(appFontWeight(style->weight)));
+    }
+    return font;
+}
+
+QSize OwnerDrawerItem::labelSize() const
+{
+    // The row's font is the one its sheet gives it.
+    ensurePolished();
+    const QFont font = labelFont();
+    if (m_labelSize && font == m_measuredFont)
+        return *m_labelSize;
+    // As QLabel measures a plain text without margins or indent.
+    const Qt::LayoutDirection direction = m_label.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const int flags =
+        (QStyle::visualAlignment(direction, Qt::AlignLeft | Qt::AlignVCenter) & ~Qt::AlignVCenter) | Qt::TextExpandTabs;
+    m_measuredFont = font;
+    m_labelSize = QFontMetrics(font).boundingRect(0, 0, 2000, 2000, flags, m_label).size();
+    return *m_labelSize;
+}
+
+bool OwnerDrawerItem::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::ApplicationFontChange:
+    case QEvent::ScreenChangeInternal:
+        // The label measures again at the next ask.
+        m_labelSize.reset();
+        if (layout())
+            layout()->invalidate();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
 }
 
 void OwnerDrawerItem::showBadge()
 {
     setAccessibleName(m_badge.isEmpty() ? m_label : m_label + u" ("_s + m_badge + u")"_s);
-    const QColor iconColor = m_color.value_or(QColor::fromRgba(AppTheme::kMain));
-    m_iconPixmap = iconWithBadge(appIcon(m_iconName, iconColor), m_badge, devicePixelRatioF());
+    // Drawn again at the next paint.
+    m_iconPixmap = QPixmap();
     if (m_iconRoom)
         update(m_iconRoom->geometry());
 }
 
 void OwnerDrawerItem::paintEvent(QPaintEvent *)
 {
-    if (!m_iconRoom || m_iconPixmap.isNull())
-        return;
     QPainter painter(this);
-    drawPictureAsLabel(painter, *this, m_iconRoom->geometry(), m_iconPixmap, *this);
+    if (m_iconRoom && m_iconPixmap.isNull())
+        m_iconPixmap = iconWithBadge(appIcon(m_iconName, m_color.value_or(QColor::fromRgba(AppTheme::kMain))), m_badge,
+                                     devicePixelRatioF());
+    if (m_iconRoom)
+        drawPictureAsLabel(painter, *this, m_iconRoom->geometry(), m_iconPixmap, *this);
+    // The label, as a label in its room draws it: in the style's colour (or
+    // the row's own) in every state, from the start side its text reads from.
+    QStyleOption option;
+    option.initFrom(this);
+    QPalette palette = option.palette;
+    const AppTheme::TextStyle *text = AppTheme::textStyle(QString::fromUtf16(kLabelStyle));
+    if (m_color)
+        palette.setColor(QPalette::WindowText, *m_color);
+    else if (text && !qApp->styleSheet().isEmpty())
+        palette.setColor(QPalette::WindowText, QColor::fromRgb(text->color));
+    const Qt::LayoutDirection direction = m_label.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const int flags = QStyle::visualAlignment(direction, Qt::AlignLeft | Qt::AlignVCenter)
+        | (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+    painter.setFont(labelFont());
+    style()->drawItemText(&painter, m_labelRoom->geometry(), flags, palette, isEnabled(), m_label,
+                          QPalette::WindowText);
 }
 
 void OwnerDrawerItem::setBadgeCount(qint64 count)
@@ -138,11 +247,7 @@ OwnerDrawerGroup::OwnerDrawerGroup(const QString &iconName, const QString &title
     auto *header = new OwnerDrawerItem(iconName, title, 0, std::nullopt, this);
     header->setObjectName(u"OwnerDrawerGroupHeader"_s);
     header->setAccessibleName(title);
-    if (auto *label = header->findChild<QLabel *>(u"OwnerDrawerItemLabel"_s)) {
-        QFont font = label->font();
-        font.setWeight(QFont::DemiBold);
-        label->setFont(font);
-    }
+    header->setLabelWeight(QFont::DemiBold);
     m_chevron = new QLabel(header);
     m_chevron->setPixmap(appIcon(u"chevron"_s, QColor::fromRgba(AppTheme::kMuted)).pixmap(16, 16));
     header->layout()->addWidget(m_chevron);

@@ -4,6 +4,7 @@
 // from the layout and by the fixed list alike.
 
 #include <QColor>
+#include <QFont>
 #include <QIcon>
 #include <QList>
 #include <QPixmap>
@@ -18,8 +19,9 @@ class QVBoxLayout;
 namespace nuvela {
 
 // One row: the icon (with a red count badge from 1 up), the label and a tap.
-// The row draws the icon itself in the room its layout keeps for it: a
-// widget of its own would be styled and laid out for every row.
+// The row draws the icon and the label itself in the rooms its layout keeps
+// for them, as labels of them would: a widget of their own would be styled,
+// measured and painted apart for every row.
 class OwnerDrawerItem : public QWidget {
     Q_OBJECT
 public:
@@ -33,25 +35,40 @@ public:
     // Shows another count on the badge (0: none).
     void setBadgeCount(qint64 count);
     std::optional<QColor> color() const { return m_color; }
+    // The label's own weight, as a label's font set by hand: the
+    // application's sheet, when there is one, sets its text style's over it.
+    void setLabelWeight(QFont::Weight weight);
+    // The font the label is drawn in: the row's in the label's own weight,
+    // with the size and weight the application's sheet gives the body text.
+    QFont labelFont() const;
     void click() { Q_EMIT clicked(); }
 
 Q_SIGNALS:
     void clicked();
 
 protected:
+    bool event(QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    class LabelRoom;
     void showBadge();
+    // The label's size, as a label of it measures it (kept for its font).
+    QSize labelSize() const;
 
     QString m_label;
     QString m_iconName;
     QString m_badge;
     std::optional<QColor> m_color;
+    // The icon with its badge, drawn at the first paint after a change.
     QPixmap m_iconPixmap;
     QSpacerItem *m_iconRoom = nullptr;
+    LabelRoom *m_labelRoom = nullptr;
+    std::optional<QFont::Weight> m_labelWeight;
+    mutable std::optional<QSize> m_labelSize;
+    mutable QFont m_measuredFont;
 };
 
 // A group of rows that opens and closes in place; starts closed.
