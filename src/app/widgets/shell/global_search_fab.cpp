@@ -15,6 +15,25 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
 
+namespace {
+
+// The field shows no text of its own, only the row laid in it (the
+// magnifier, the hint, the tune glyph): it asks for the room of that row,
+// not for that of a button's placeholder text in the buttons' font, which
+// nothing in the field is drawn in.
+class SearchField final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+    QSize sizeHint() const override { return layout() ? layout()->totalSizeHint() : QPushButton::sizeHint(); }
+    QSize minimumSizeHint() const override
+    {
+        return layout() ? layout()->totalMinimumSize() : QPushButton::minimumSizeHint();
+    }
+};
+
+} // namespace
+
 GlobalSearchFab::GlobalSearchFab(QWidget *parent) : QFrame(parent)
 {
     setObjectName(u"GlobalSearchFab"_s);
@@ -23,7 +42,7 @@ GlobalSearchFab::GlobalSearchFab(QWidget *parent) : QFrame(parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(AppTheme::Space::m, 7, AppTheme::Space::m, 7);
 
-    m_field = new QPushButton(this);
+    m_field = new SearchField(this);
     m_field->setObjectName(u"GlobalSearchField"_s);
     m_field->setAccessibleName(u"חיפוש מהיר"_s);
     m_field->setCursor(Qt::PointingHandCursor);
