@@ -2,7 +2,9 @@
 
 #include "utils/bidi_text.h"
 
+#include <QCheckBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QWidget>
@@ -55,6 +57,16 @@ void ReadingDirectionStyle::drawItemText(QPainter *painter, const QRect &rect, i
     const QString shown = painter ? shownText(text, directionOf(painter), &flags) : text;
     QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, shown, textRole);
 }
+
+#ifndef QT_NO_DEBUG
+void ReadingDirectionStyle::polish(QWidget *widget)
+{
+    Q_ASSERT_X(!widget->property("textStyle").isValid() || qobject_cast<QLabel *>(widget)
+                   || qobject_cast<QCheckBox *>(widget),
+               "ReadingDirectionStyle::polish", "a text style on a widget that is neither a label nor a check box");
+    QProxyStyle::polish(widget);
+}
+#endif
 
 } // namespace nuvela
 

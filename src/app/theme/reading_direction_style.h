@@ -27,6 +27,14 @@ public:
 
     void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette, bool enabled,
                       const QString &text, QPalette::ColorRole textRole = QPalette::NoRole) const override;
+
+#ifndef QT_NO_DEBUG
+    // A debug build checks that a widget given a text style ("textStyle")
+    // is of a kind the application's sheet styles by one: a label or a
+    // check box.
+    using QProxyStyle::polish;
+    void polish(QWidget *widget) override;
+#endif
 };
 
 } // namespace nuvela

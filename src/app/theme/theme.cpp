@@ -450,10 +450,14 @@ QString AppTheme::styleSheet(double textScale)
     };
     QString css;
     css += u"QWidget { color: %1; font-size: %2; }\n"_s.arg(hex(kText), px(14));
+    // A text style is written on the kinds that carry one (labels and check
+    // boxes): Qt matches a rule of any kind ("*[textStyle=...]") against every
+    // widget, reading the property of each by name through all the
+    // properties its class declares.
     for (const TextStyle &style : kStyles) {
-        css += u"*[textStyle=\"%1\"] { font-size: %2; font-weight: %3; color: %4; }\n"_s.arg(
-            QLatin1String(style.name), px(style.pixelSize), QString::number(static_cast<int>(style.weight)),
-            hex(style.color));
+        css += u"QLabel[textStyle=\"%1\"], QCheckBox[textStyle=\"%1\"] { font-size: %2; font-weight: %3;"
+               u" color: %4; }\n"_s.arg(QLatin1String(style.name), px(style.pixelSize),
+                                        QString::number(static_cast<int>(style.weight)), hex(style.color));
     }
     // App bar.
     css += u"QFrame#NuvelaAppBar { background: %1; border: none; }\n"
@@ -502,9 +506,8 @@ QString AppTheme::styleSheet(double textScale)
            u"QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus"
            u" { border: 2px solid %4; }\n"
            u"QComboBox::drop-down { border: none; width: 32px; }\n"
-           u"QComboBox::down-arrow { image: url(:/icons/arrow_drop_down.svg); width: 20px; height: 20px; }\n"
-           u"*[inputError=\"true\"] { border: 1px solid %5; }\n"_s.arg(hex(kSurface), hex(kBorder), px(16), hex(kMain),
-                                                                       hex(kError));
+           u"QComboBox::down-arrow { image: url(:/icons/arrow_drop_down.svg); width: 20px; height: 20px; }\n"_s.arg(
+               hex(kSurface), hex(kBorder), px(16), hex(kMain));
     // A number field drawn by the sheet above needs its step buttons drawn
     // too: Qt would leave them as thin lines too small to press. They stand
     // at the trailing edge, up over down.
