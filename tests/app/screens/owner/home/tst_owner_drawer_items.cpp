@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <memory>
 #include <optional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -143,6 +144,41 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         const QImage shown = row->grab().toImage();
         QCOMPARE(shown, reference->grab().toImage());
+    }
+
+    // Without the application's sheet a row looks as the row with labels did
+    // too, in either direction and in the danger colour, and shows a new
+    // badge at once.
+    void withoutTheSheetARowLooksAsWithLabels_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<bool>("danger");
+        QTest::newRow("right to left") << Qt::RightToLeft << false;
+        QTest::newRow("left to right") << Qt::LeftToRight << false;
+        QTest::newRow("danger") << Qt::RightToLeft << true;
+    }
+    void withoutTheSheetARowLooksAsWithLabels()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(bool, danger);
+        qApp->setStyleSheet(QString());
+        const QString label = u"👶 ילדים"_s;
+        const std::optional<QColor> color =
+            danger ? std::optional<QColor>(QColor(AppTheme::kErrorStrong)) : std::nullopt;
+        OwnerDrawerItem item(u"people"_s, label, 0, color);
+        std::unique_ptr<QWidget> reference(rowWithLabels(u"people"_s, label, color, false, nullptr));
+        for (QWidget *w : {static_cast<QWidget *>(&item), reference.get()}) {
+            w->setLayoutDirection(direction);
+            w->resize(280, 44);
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+        }
+        const QImage shown = item.grab().toImage();
+        QCOMPARE(shown, reference->grab().toImage());
+
+        item.setBadgeCount(3);
+        QCoreApplication::processEvents();
+        QVERIFY(item.grab().toImage() != shown);
     }
 };
 

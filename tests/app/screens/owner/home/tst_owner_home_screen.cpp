@@ -23,7 +23,6 @@
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
 #include "widgets/base/kpi_cards.h"
-#include "widgets/base/labels/line_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/placeholder_page.h"
 #include "widgets/frame/bottom_sheet.h"
@@ -42,10 +41,8 @@
 #include "support/task_runner.h"
 #include "support/test_main.h"
 
-#include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -598,64 +595,6 @@ private Q_SLOTS:
         signInAs(UserType::supportAdmin);
         QCOMPARE(groupTitled(drawer, u"⚙️ הגדרות"_s)->items().size(), 11);
         QCOMPARE(drawer->headerTitle(), u"גן נובלה הדגמה"_s);
-    }
-
-    // A drawer row draws its icon itself: it looks as the row did with the
-    // icon in a label of its own, in either direction and in the danger
-    // colour, and shows a new badge at once.
-    void aDrawerRowLooksAsWithItsIconInALabel_data()
-    {
-        QTest::addColumn<Qt::LayoutDirection>("direction");
-        QTest::addColumn<bool>("danger");
-        QTest::newRow("right to left") << Qt::RightToLeft << false;
-        QTest::newRow("left to right") << Qt::LeftToRight << false;
-        QTest::newRow("danger") << Qt::RightToLeft << true;
-    }
-    void aDrawerRowLooksAsWithItsIconInALabel()
-    {
-        QFETCH(Qt::LayoutDirection, direction);
-        QFETCH(bool, danger);
-        const QString label = u"👶 ילדים"_s;
-        const std::optional<QColor> color =
-            danger ? std::optional<QColor>(QColor(AppTheme::kErrorStrong)) : std::nullopt;
-        OwnerDrawerItem item(u"people"_s, label, 0, color);
-
-        // The row as it was made with a label for the icon.
-        QWidget reference;
-        reference.setMinimumHeight(44);
-        auto *row = new QHBoxLayout(&reference);
-        row->setContentsMargins(12, 2, 12, 2);
-        row->setSpacing(14);
-        QPixmap picture(32, 32);
-        picture.fill(Qt::transparent);
-        {
-            QPainter painter(&picture);
-            painter.setRenderHint(QPainter::Antialiasing);
-            appIcon(u"people"_s, color.value_or(QColor::fromRgba(AppTheme::kMain)))
-                .paint(&painter, QRect(5, 5, 22, 22));
-        }
-        auto *icon = new QLabel(&reference);
-        icon->setPixmap(picture);
-        row->addWidget(icon);
-        auto *text = new LineLabel(label, &reference);
-        text->setProperty("textStyle", u"bodyMedium"_s);
-        if (color)
-            AppTheme::setStyle(text, u"color: %1;"_s.arg(color->name()));
-        row->addWidget(text, 1);
-
-        QImage shown;
-        for (QWidget *w : {static_cast<QWidget *>(&item), &reference}) {
-            w->setLayoutDirection(direction);
-            w->resize(280, 44);
-            w->show();
-            QVERIFY(QTest::qWaitForWindowExposed(w));
-        }
-        shown = item.grab().toImage();
-        QCOMPARE(shown, reference.grab().toImage());
-
-        item.setBadgeCount(3);
-        QCoreApplication::processEvents();
-        QVERIFY(item.grab().toImage() != shown);
     }
 
     // The drawer's tab rows show the tab shown, however it was chosen; a
