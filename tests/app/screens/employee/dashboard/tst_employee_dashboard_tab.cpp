@@ -582,6 +582,8 @@ private Q_SLOTS:
         signIn(u"0503456789"_s);
         showDashboard();
         QTRY_COMPARE(tab->weekStrip()->dayBoxes().size(), 7);
+        // The days are drawn before the week's slots have come.
+        QTRY_VERIFY(!tab->clockState()->weeklySchedule().isEmpty());
         tab->weekStrip()->dayBoxes().at(6)->click();
         QTRY_VERIFY(shownPopup(u"WeekDaySheet"_s));
         const QList<QLabel *> values = shownPopup(u"WeekDaySheet"_s)->findChildren<QLabel *>(u"WeekDayValue"_s);
