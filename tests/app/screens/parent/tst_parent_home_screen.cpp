@@ -126,6 +126,20 @@ class TestParentHomeScreen : public QObject {
         m_snacks = &m_window->snacks;
     }
 
+    // A bar of `height` above the navigator, where the quick-search bar
+    // stands in the program's window.
+    void putBarAboveTheHome(int height)
+    {
+        auto *bar = new QWidget;
+        bar->setFixedHeight(height);
+        auto *column = static_cast<QVBoxLayout *>(m_window->root->layout());
+        column->setSpacing(0);
+        column->insertWidget(0, bar);
+        bar->show();
+        column->activate();
+        QCOMPARE(m_navigator->mapTo(m_window->root.get(), QPoint()).y(), height);
+    }
+
     // A window of `width` with the home as its first page, after its first loads.
     ParentHomeScreen *showHome(int width = 599)
     {
@@ -268,17 +282,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
-        QTest::newRow("narrow") << 500 << 820;
-        QTest::newRow("wide") << 1400 << 820;
-        QTest::newRow("low") << 1280 << 720;
-        QTest::newRow("tall") << 1280 << 1400;
+        QTest::addColumn<int>("bar");
+        QTest::newRow("narrow") << 500 << 820 << 0;
+        QTest::newRow("wide") << 1400 << 820 << 0;
+        QTest::newRow("low") << 1280 << 720 << 0;
+        QTest::newRow("tall") << 1280 << 1400 << 0;
+        QTest::newRow("low, below a bar") << 1280 << 720 << 52;
+        QTest::newRow("wide, below a bar") << 1400 << 820 << 52;
     }
     void cardsTheWindowReachesAreWholeAtTheFirstDataFrame()
     {
         QFETCH(int, width);
         QFETCH(int, height);
+        QFETCH(int, bar);
         signIn(kTwoChildrenParent);
         makeWindow(width, height);
+        if (bar > 0)
+            putBarAboveTheHome(bar);
         auto *home = new ParentHomeScreen(m_navigator);
         auto *tab = qobject_cast<ParentHomeTab *>(home->tabAt(0));
         QVERIFY(tab);
@@ -319,6 +339,28 @@ private Q_SLOTS:
             if (!atTheFrame.contains(card) && !card->isHidden())
                 QVERIFY2(card->mapTo(window, QPoint()).y() >= window->height(), qPrintable(card->objectName()));
         }
+    }
+
+    // What stands above the home in the window (the quick-search bar) is
+    // room the first tab does not have: below a bar, the home makes at once
+    // the cards that a window as much lower makes without the bar, and
+    // fewer than the same window makes without it.
+    void cardsMadeAtOnceLeaveOutWhatStandsAboveTheHome()
+    {
+        signIn(kTwoChildrenParent);
+        const auto madeAtOnce = [this](int height, int bar) -> qsizetype {
+            makeWindow(1280, height);
+            if (bar > 0)
+                putBarAboveTheHome(bar);
+            auto *home = new ParentHomeScreen(m_navigator);
+            const qsizetype made = home->findChildren<ParentHomeCard *>().size();
+            delete home;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return made;
+        };
+        const qsizetype belowBar = madeAtOnce(760, 52);
+        QCOMPARE(belowBar, madeAtOnce(708, 0));
+        QVERIFY2(belowBar < madeAtOnce(760, 0), qPrintable(QString::number(belowBar)));
     }
 
     // Built before the home has shown its first data, the side panel makes

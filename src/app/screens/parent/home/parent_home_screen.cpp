@@ -47,6 +47,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
@@ -165,6 +167,11 @@ ParentHomeScreen::ParentHomeScreen(QWidget *parent) : QWidget(parent)
         m_frameHeight += bar->sizeHint().height();
     }
     m_appBarHeight = m_appBar->sizeHint().height();
+    // Made in its place, the home starts as far down the window as its
+    // parent does (below the quick-search bar): the window shows that much
+    // less of the first tab.
+    if (parent && parent->isVisible())
+        m_frameHeight += std::max(0, parent->mapTo(parent->window(), QPoint(0, 0)).y());
     // The loads go out before the first tab is made, which asks for its own.
     start();
     // Each of the six is made when it is first shown, then kept: it keeps

@@ -41,10 +41,11 @@ public:
     using SwitchTab = std::function<void(int)>;
     using OpenScreen = std::function<void(const QString &screenId, const QVariantMap &arguments)>;
 
-    // `frameHeight`: what the home's frame around the tab (its bars) takes
-    // of the window's height. `holdBelow`: what lies below the first
-    // screenful (see below) waits for releaseBelowFirstScreenful() too, the
-    // home's own first data frame.
+    // `frameHeight`: what the home's frame around the tab (its bars, and
+    // what stands above the home in the window) takes of the window's
+    // height. `holdBelow`: what lies below the first screenful (see below)
+    // waits for releaseBelowFirstScreenful() too, the home's own first data
+    // frame.
     ParentHomeTab(AuthProvider *auth, ChildrenProvider *children, SwitchTab onSwitchTab, OpenScreen openScreen,
                   QWidget *parent = nullptr, int frameHeight = 0, bool holdBelow = false);
     ~ParentHomeTab() override;
