@@ -407,7 +407,8 @@ QCoro::Task<bool> KeychainSecureStorage::saveIndex()
 QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key)
 {
     if (m_state != State::memory) {
-        const KeyringReply reply = co_await m_backend->readEntry(key);
+        std::optional<QList<KeyringReply>> ahead = co_await takeAhead({key});
+        const KeyringReply reply = ahead ? ahead->constFirst() : co_await m_backend->readEntry(key);
         if (!settle(reply)) {
             if (reply.status == Status::ok)
                 co_return reply.text;
