@@ -503,9 +503,10 @@ bool runNuvelaApp(const host::HostContext &context)
         return true;
     }
     // What the first screens read of the keyring (a stored session, the
-    // app-lock settings) is asked for in one go now, so the keyring answers
-    // while the rest starts.
-    SecureStorage::instance().readAhead(AuthProvider::storedSessionKeys() + AppLockService::settingsKeys());
+    // app-lock settings, the sign-in screen's kiosk activation code) is
+    // asked for in one go now, so the keyring answers while the rest starts.
+    SecureStorage::instance().readAhead(AuthProvider::storedSessionKeys() + AppLockService::settingsKeys()
+                                        + QStringList{LoginScreen::kTabletDeviceKey});
     registerBundledFonts();
     prepareFontFallbacksAhead();
     installStandardDialogTranslations();

@@ -35,6 +35,30 @@ private Q_SLOTS:
         QCOMPARE(parts.buildNumber, build);
     }
 
+    void totalMemory_data()
+    {
+        QTest::addColumn<QByteArray>("meminfo");
+        QTest::addColumn<qint64>("mb");
+        QTest::newRow("first line") << QByteArray("MemTotal:       16318436 kB\nMemFree:  812 kB\n") << qint64(15935);
+        QTest::newRow("later line") << QByteArray("MemFree:        2048 kB\nMemTotal: 4194304 kB\n") << qint64(4096);
+        QTest::newRow("no end of line") << QByteArray("MemTotal:\t1048576 kB") << qint64(1024);
+        QTest::newRow("under one MiB") << QByteArray("MemTotal: 1023 kB\n") << qint64(0);
+        QTest::newRow("not at a line's start") << QByteArray("X MemTotal: 4194304 kB\n") << qint64(0);
+        QTest::newRow("no space after the label") << QByteArray("MemTotal:4194304 kB\n") << qint64(0);
+        QTest::newRow("no unit") << QByteArray("MemTotal: 4194304\nMemFree: 1 kB\n") << qint64(0);
+        QTest::newRow("a bad line, then a good one")
+            << QByteArray("MemTotal: many kB\nMemTotal: 2097152 kB\n") << qint64(2048);
+        QTest::newRow("other label") << QByteArray("MemTotalish: 4194304 kB\n") << qint64(0);
+        QTest::newRow("empty") << QByteArray() << qint64(0);
+    }
+
+    void totalMemory()
+    {
+        QFETCH(QByteArray, meminfo);
+        QFETCH(qint64, mb);
+        QCOMPARE(DeviceInfo::totalMemoryMb(meminfo), mb);
+    }
+
     void buildDefinitionGivesTheVersion()
     {
         const DeviceInfo &info = DeviceInfo::instance();

@@ -345,6 +345,11 @@ private Q_SLOTS:
         QVERIFY(values.contains(u"daycare_id"_s));
         QCOMPARE(values.value(u"daycare_id"_s), std::nullopt);
         QCOMPARE(keyring.bulkReads, 1);
+        // A read of one key takes its answer the same way.
+        QCOMPARE(QCoro::waitFor(storage.read(u"tablet_type"_s)), std::nullopt);
+        QCOMPARE(keyring.valueReads, 0);
+        QCOMPARE(QCoro::waitFor(storage.read(u"auth_token"_s)), std::optional(kSecret));
+        QCOMPARE(keyring.valueReads, 1);
 
         // Read again: the keyring as it is now.
         keyring.entries.insert(u"user_type"_s, u"parent"_s);

@@ -3,7 +3,6 @@
 #include "services/platform/preferences.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QSysInfo>
 #include <QThread>
 #include <QUuid>
@@ -20,9 +19,7 @@ qint64 installedMemoryMb()
     QFile meminfo(u"/proc/meminfo"_s);
     if (!meminfo.open(QIODevice::ReadOnly))
         return 0;
-    static const QRegularExpression total(uR"(^MemTotal:\s+(\d+)\s+kB)"_s, QRegularExpression::MultilineOption);
-    const auto match = total.match(QString::fromLatin1(meminfo.readAll()));
-    return match.hasMatch() ? match.captured(1).toLongLong() / 1024 : 0;
+    return DeviceInfo::totalMemoryMb(meminfo.readAll());
 }
 
 class SystemDeviceInfo final : public DeviceInfo {
@@ -58,6 +55,33 @@ public:
 DeviceInfo *g_deviceInfoOverride = nullptr;
 
 } // namespace
+
+qint64 DeviceInfo::totalMemoryMb(QByteArrayView meminfo)
+{
+    const auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    constexpr QByteArrayView label = "MemTotal:";
+    for (qsizetype line = 0; line < meminfo.size();) {
+        qsizetype at = line + label.size();
+        if (meminfo.sliced(line).startsWith(label) && at < meminfo.size() && isSpace(meminfo.at(at))) {
+            while (at < meminfo.size() && isSpace(meminfo.at(at)))
+                ++at;
+            const qsizetype digits = at;
+            while (at < meminfo.size() && isDigit(meminfo.at(at)))
+                ++at;
+            const qsizetype digitsEnd = at;
+            while (at < meminfo.size() && isSpace(meminfo.at(at)))
+                ++at;
+            if (digitsEnd > digits && at > digitsEnd && meminfo.sliced(at).startsWith("kB"))
+                return meminfo.sliced(digits, digitsEnd - digits).toLongLong() / 1024;
+        }
+        const qsizetype next = meminfo.indexOf('\n', line);
+        if (next < 0)
+            break;
+        line = next + 1;
+    }
+    return 0;
+}
 
 DeviceInfo::VersionParts DeviceInfo::splitVersion(const QString &versionAndBuild)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 namespace nuvela {
@@ -31,6 +32,9 @@ public:
     };
     // Splits "1.0.1+6" at its first "+".
     static VersionParts splitVersion(const QString &versionAndBuild);
+    // The installed memory in MiB that a /proc/meminfo text gives on its
+    // "MemTotal:   <n> kB" line; 0 when it has none.
+    static qint64 totalMemoryMb(QByteArrayView meminfo);
 
     // The device kind this client reports to the backend as `device_type`
     // (sign-in, push registration, log uploads). The backend knows the

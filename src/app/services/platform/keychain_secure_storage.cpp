@@ -135,6 +135,12 @@ private:
     // cannot hand them over so (no service on the bus, an item locked, a
     // reply not understood); the entries are then read one by one through
     // qtkeychain, which also unlocks the keyring when it must.
+    //
+    // One key is looked up by its own attributes. Several are looked up with
+    // one search for every entry of the service, which answers at once when
+    // nothing is stored; the items it finds name their key in their
+    // attributes, asked for beside their secrets, so a stored session costs
+    // no wait more than a search per key would.
     QCoro::Task<std::optional<QList<KeyringReply>>> readTogether(QStringList keys)
     {
         QDBusConnection bus = QDBusConnection::sessionBus();
@@ -145,60 +151,109 @@ private:
         QDBusMessage open = secrets::serviceCall(u"OpenSession"_s);
         open << u"plain"_s << QVariant::fromValue(QDBusVariant(QString()));
         const QDBusPendingCall opening = bus.asyncCall(open, secrets::kCallLimitMs);
+        const bool byService = keys.size() > 1;
         QList<QDBusPendingCall> searches;
-        for (const QString &key : std::as_const(keys)) {
+        if (byService) {
             QDBusMessage search = secrets::serviceCall(u"SearchItems"_s);
-            search << QVariant::fromValue(Attributes{{u"server"_s, m_service}, {u"user"_s, key}});
+            search << QVariant::fromValue(Attributes{{u"server"_s, m_service}});
             searches.append(bus.asyncCall(search, secrets::kCallLimitMs));
+        } else {
+            for (const QString &key : std::as_const(keys)) {
+                QDBusMessage search = secrets::serviceCall(u"SearchItems"_s);
+                search << QVariant::fromValue(Attributes{{u"server"_s, m_service}, {u"user"_s, key}});
+                searches.append(bus.asyncCall(search, secrets::kCallLimitMs));
+            }
+        }
+
+        // The unlocked items each search found, in the service's order.
+        QList<QList<QDBusObjectPath>> found;
+        bool usable = true;
+        for (const QDBusPendingCall &search : std::as_const(searches)) {
+            const QDBusMessage answer = co_await search;
+            if (!secrets::answered(answer, 2)) {
+                usable = false;
+                found.append(QList<QDBusObjectPath>());
+                continue;
+            }
+            if (!qdbus_cast<QList<QDBusObjectPath>>(answer.arguments().at(1)).isEmpty())
+                usable = false;
+            found.append(qdbus_cast<QList<QDBusObjectPath>>(answer.arguments().at(0)));
+        }
+        // Which key each item of the service holds.
+        QList<QDBusPendingCall> attributeReads;
+        if (usable && byService) {
+            for (const QDBusObjectPath &item : std::as_const(found.constFirst())) {
+                QDBusMessage get = QDBusMessage::createMethodCall(secrets::kService, item.path(),
+                                                                  u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+                get << u"org.freedesktop.Secret.Item"_s << u"Attributes"_s;
+                attributeReads.append(bus.asyncCall(get, secrets::kCallLimitMs));
+            }
         }
 
         const QDBusMessage session = co_await opening;
         if (!secrets::answered(session, 2))
             co_return std::nullopt;
         const QDBusObjectPath sessionPath = session.arguments().at(1).value<QDBusObjectPath>();
-        QList<QString> itemOfKey;
+        if (sessionPath.path().isEmpty())
+            usable = false;
         QList<QDBusObjectPath> items;
-        bool usable = !sessionPath.path().isEmpty();
-        for (const QDBusPendingCall &search : std::as_const(searches)) {
-            const QDBusMessage found = co_await search;
-            if (!secrets::answered(found, 2)) {
-                usable = false;
-                continue;
+        if (usable) {
+            for (const QList<QDBusObjectPath> &paths : std::as_const(found)) {
+                if (!paths.isEmpty())
+                    items.append(byService ? paths : QList<QDBusObjectPath>{paths.constFirst()});
             }
-            const auto unlocked = qdbus_cast<QList<QDBusObjectPath>>(found.arguments().at(0));
-            const auto locked = qdbus_cast<QList<QDBusObjectPath>>(found.arguments().at(1));
-            if (!locked.isEmpty())
-                usable = false;
-            itemOfKey.append(unlocked.isEmpty() ? QString() : unlocked.constFirst().path());
-            if (!unlocked.isEmpty())
-                items.append(unlocked.constFirst());
+        }
+        std::optional<QDBusPendingCall> getting;
+        if (!items.isEmpty()) {
+            QDBusMessage get = secrets::serviceCall(u"GetSecrets"_s);
+            get << QVariant::fromValue(items) << QVariant::fromValue(sessionPath);
+            getting = bus.asyncCall(get, secrets::kCallLimitMs);
+        }
+
+        // The item of each key, empty where none holds it.
+        QList<QString> itemOfKey(keys.size());
+        if (usable && byService) {
+            const QList<QDBusObjectPath> &paths = found.constFirst();
+            for (qsizetype i = 0; i < attributeReads.size(); ++i) {
+                const QDBusMessage answer = co_await attributeReads.at(i);
+                if (!secrets::answered(answer, 1)) {
+                    usable = false;
+                    continue;
+                }
+                const QVariant value = answer.arguments().constFirst().value<QDBusVariant>().variant();
+                const QString key = qdbus_cast<Attributes>(value.value<QDBusArgument>()).value(u"user"_s);
+                const qsizetype at = keys.indexOf(key);
+                if (at >= 0 && itemOfKey.at(at).isEmpty())
+                    itemOfKey[at] = paths.at(i).path();
+            }
+        } else if (usable) {
+            for (qsizetype i = 0; i < keys.size(); ++i) {
+                if (!found.at(i).isEmpty())
+                    itemOfKey[i] = found.at(i).constFirst().path();
+            }
         }
 
         std::optional<QList<KeyringReply>> replies;
+        QHash<QString, QByteArray> values;
+        if (getting) {
+            const QDBusMessage answer = co_await *getting;
+            if (secrets::answered(answer, 1))
+                values = secrets::secretsOf(answer);
+            else
+                usable = false;
+        }
         if (usable) {
-            QHash<QString, QByteArray> values;
-            if (!items.isEmpty()) {
-                QDBusMessage get = secrets::serviceCall(u"GetSecrets"_s);
-                get << QVariant::fromValue(items) << QVariant::fromValue(sessionPath);
-                const QDBusMessage answer = co_await bus.asyncCall(get, secrets::kCallLimitMs);
-                if (secrets::answered(answer, 1))
-                    values = secrets::secretsOf(answer);
+            replies.emplace();
+            for (const QString &item : std::as_const(itemOfKey)) {
+                if (item.isEmpty())
+                    replies->append(KeyringReply{Status::absent, {}, {}});
+                else if (values.contains(item))
+                    replies->append(KeyringReply{Status::ok, QString::fromUtf8(values.value(item)), {}});
                 else
                     usable = false;
             }
-            if (usable) {
-                replies.emplace();
-                for (const QString &item : std::as_const(itemOfKey)) {
-                    if (item.isEmpty())
-                        replies->append(KeyringReply{Status::absent, {}, {}});
-                    else if (values.contains(item))
-                        replies->append(KeyringReply{Status::ok, QString::fromUtf8(values.value(item)), {}});
-                    else
-                        usable = false;
-                }
-                if (!usable)
-                    replies.reset();
-            }
+            if (!usable)
+                replies.reset();
         }
         if (sessionPath.path().size() > 1)
             bus.asyncCall(QDBusMessage::createMethodCall(secrets::kService, sessionPath.path(),
@@ -352,7 +407,8 @@ QCoro::Task<bool> KeychainSecureStorage::saveIndex()
 QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key)
 {
     if (m_state != State::memory) {
-        const KeyringReply reply = co_await m_backend->readEntry(key);
+        std::optional<QList<KeyringReply>> ahead = co_await takeAhead({key});
+        const KeyringReply reply = ahead ? ahead->constFirst() : co_await m_backend->readEntry(key);
         if (!settle(reply)) {
             if (reply.status == Status::ok)
                 co_return reply.text;

@@ -37,9 +37,9 @@ public:
     // SecureStorageException when the keyring fails any of the reads.
     virtual QCoro::Task<QHash<QString, std::optional<QString>>> readMany(QStringList keys);
     // Asks the keyring for `keys` now, for reads that come later: a later
-    // readMany of keys all asked here takes their answers, each once, unless
-    // the key was written or removed in between. Nothing is read ahead by
-    // default.
+    // read of a key, or readMany of keys all asked here, takes their answers,
+    // each once, unless the key was written or removed in between. Nothing
+    // is read ahead by default.
     virtual void readAhead(const QStringList &keys) { static_cast<void>(keys); }
     // Stores `value` under `key`; false when the keyring refused it.
     virtual QCoro::Task<bool> write(QString key, QString value) = 0;
