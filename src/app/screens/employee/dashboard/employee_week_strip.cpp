@@ -95,7 +95,8 @@ EmployeeWeekStrip::EmployeeWeekStrip(const EmployeeClockState *state, QWidget *p
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidgetResizable(true);
-    m_rowHost = new QWidget(scroll);
+    // Made in the viewport it is shown in: taken there from elsewhere, it is restyled.
+    m_rowHost = new QWidget(scroll->viewport());
     setDirection(m_rowHost, Direction::rightToLeft);
     // The texts of the seven days share one style sheet.
     AppTheme::setStyle(m_rowHost,
