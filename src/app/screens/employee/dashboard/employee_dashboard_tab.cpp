@@ -225,26 +225,8 @@ void EmployeeDashboardTab::build()
     connect(m_clockCard, &EmployeeClockCard::clockInPressed, this, [this] { handleClockIn(); });
     connect(m_clockCard, &EmployeeClockCard::clockOutPressed, this, [this] { handleClockOut(); });
     column->addWidget(m_clockCard);
-    m_autoClockOutBanner = new QFrame(page);
-    m_autoClockOutBanner->setObjectName(u"AutoClockOutBanner"_s);
-    AppTheme::setStyle(m_autoClockOutBanner, u"#AutoClockOutBanner { background: @warning; border-radius: 12px; }"_s);
-    {
-        auto *row = new QHBoxLayout(m_autoClockOutBanner);
-        row->setContentsMargins(12, 10, 12, 10);
-        auto *icon = new QLabel(m_autoClockOutBanner);
-        icon->setPixmap(appIcon(u"warning_2"_s, QColor(AppTheme::kWarningInk)).pixmap(22, 22));
-        row->addWidget(icon, 0, Qt::AlignTop);
-        auto *texts = new QVBoxLayout;
-        auto *line =
-            new WrappedLabel(u"שים לב: אם לא תדפיס כרטיס יציאה, המערכת תסמן יציאה אוטומטית"_s, m_autoClockOutBanner);
-        m_plannedEndLine = new LineLabel(m_autoClockOutBanner);
-        m_plannedEndLine->setObjectName(u"PlannedEndLine"_s);
-        AppTheme::setStyle(m_plannedEndLine, u"font-weight: 600;"_s);
-        texts->addWidget(line);
-        texts->addWidget(m_plannedEndLine);
-        row->addLayout(texts, 1);
-    }
-    column->addWidget(m_autoClockOutBanner);
+    // The auto clock-out banner below it is made the first time the
+    // person is at work (see renderClock).
 
     // 4. Work-hours frame and week strip.
     QFrame *frameCard = dashboardCard(page, u"WorkHoursFrameCard"_s);
@@ -609,12 +591,45 @@ void EmployeeDashboardTab::showLeaveSourceInfo()
     navigator->push(dialog, RouteSettings::popup(u"/leave-source-info"_s));
 }
 
+void EmployeeDashboardTab::makeAutoClockOutBanner()
+{
+    QWidget *page = m_clockCard->parentWidget();
+    auto *column = static_cast<QVBoxLayout *>(page->layout());
+    m_autoClockOutBanner = new QFrame(page);
+    m_autoClockOutBanner->setObjectName(u"AutoClockOutBanner"_s);
+    AppTheme::setStyle(m_autoClockOutBanner, u"#AutoClockOutBanner { background: @warning; border-radius: 12px; }"_s);
+    auto *row = new QHBoxLayout(m_autoClockOutBanner);
+    row->setContentsMargins(12, 10, 12, 10);
+    auto *icon = new QLabel(m_autoClockOutBanner);
+    icon->setPixmap(appIcon(u"warning_2"_s, QColor(AppTheme::kWarningInk)).pixmap(22, 22));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    auto *line =
+        new WrappedLabel(u"שים לב: אם לא תדפיס כרטיס יציאה, המערכת תסמן יציאה אוטומטית"_s, m_autoClockOutBanner);
+    m_plannedEndLine = new LineLabel(m_autoClockOutBanner);
+    m_plannedEndLine->setObjectName(u"PlannedEndLine"_s);
+    AppTheme::setStyle(m_plannedEndLine, u"font-weight: 600;"_s);
+    texts->addWidget(line);
+    texts->addWidget(m_plannedEndLine);
+    row->addLayout(texts, 1);
+    // Right below the clock card, and read there too: the page's widgets
+    // stand in the column's order.
+    const int at = column->indexOf(m_clockCard) + 1;
+    column->insertWidget(at, m_autoClockOutBanner);
+    if (QLayoutItem *next = column->itemAt(at + 1); next && next->widget())
+        m_autoClockOutBanner->stackUnder(next->widget());
+}
+
 void EmployeeDashboardTab::renderClock()
 {
     m_clockCard->refresh();
-    m_autoClockOutBanner->setVisible(m_clock->atWork());
-    m_plannedEndLine->setText(u"שעת סיום מתוכננת: "_s + m_clock->plannedEnd());
-    m_plannedEndLine->setVisible(!m_clock->plannedEnd().isEmpty());
+    if (m_clock->atWork() && !m_autoClockOutBanner)
+        makeAutoClockOutBanner();
+    if (m_autoClockOutBanner) {
+        m_autoClockOutBanner->setVisible(m_clock->atWork());
+        m_plannedEndLine->setText(u"שעת סיום מתוכננת: "_s + m_clock->plannedEnd());
+        m_plannedEndLine->setVisible(!m_clock->plannedEnd().isEmpty());
+    }
     m_frameLine->setText(u"התחלה: "_s + m_clock->frameStart() + u"  ·  סיום: "_s + m_clock->frameEnd());
     m_weekStrip->refresh();
 }

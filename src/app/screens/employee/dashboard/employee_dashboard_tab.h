@@ -97,6 +97,7 @@ private:
     void renderHeader();
     void renderChips();
     void renderClock();
+    void makeAutoClockOutBanner();
     void renderCounts();
     void renderActivity();
     void renderLeave();

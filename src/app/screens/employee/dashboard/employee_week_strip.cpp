@@ -69,8 +69,12 @@ public:
 EmployeeWeekStrip::EmployeeWeekStrip(const EmployeeClockState *state, QWidget *parent) : QFrame(parent), m_state(state)
 {
     setObjectName(u"EmployeeWeekStrip"_s);
+    // The strip's sheet carries its scroll area's rule too: set on the
+    // scroll area, made with its bars and viewport, it would style them all
+    // over again.
     AppTheme::setStyle(this,
-                       u"#EmployeeWeekStrip { background: white; border: 1px solid @border; border-radius: 16px; }"_s);
+                       u"#EmployeeWeekStrip { background: white; border: 1px solid @border; border-radius: 16px; }"
+                       u" #WeekStripScroll, #WeekStripScroll > QWidget > QWidget { background: transparent; }"_s);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(6);
@@ -87,13 +91,12 @@ EmployeeWeekStrip::EmployeeWeekStrip(const EmployeeClockState *state, QWidget *p
     m_scroll = scroll;
     scroll->setObjectName(u"WeekStripScroll"_s);
     scroll->setFrameShape(QFrame::NoFrame);
-    AppTheme::setStyle(scroll,
-                       u"#WeekStripScroll, #WeekStripScroll > QWidget > QWidget { background: transparent; }"_s);
     scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidgetResizable(true);
-    m_rowHost = new QWidget(scroll);
+    // Made in the viewport it is shown in: taken there from elsewhere, it is restyled.
+    m_rowHost = new QWidget(scroll->viewport());
     setDirection(m_rowHost, Direction::rightToLeft);
     // The texts of the seven days share one style sheet.
     AppTheme::setStyle(m_rowHost,

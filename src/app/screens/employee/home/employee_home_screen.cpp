@@ -117,8 +117,9 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(0);
     bodyRow->addWidget(column, 1);
+    // Made in its column: one made elsewhere is restyled when the column takes it.
     columnLayout->addWidget(
-        new OfflineBanner(this, AppScope::of(parent) ? AppScope::of(parent)->connectivity() : nullptr));
+        new OfflineBanner(column, AppScope::of(parent) ? AppScope::of(parent)->connectivity() : nullptr));
     m_tabs = new LazyPageStack(column);
     m_tabs->setObjectName(u"EmployeeHomeTabs"_s);
     columnLayout->addWidget(m_tabs, 1);

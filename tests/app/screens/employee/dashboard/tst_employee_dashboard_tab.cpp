@@ -183,6 +183,16 @@ private Q_SLOTS:
         QCOMPARE(prefs->value(clockKey()).toString(), u"1|"_s + time);
         QVERIFY(requestsTo(u"POST"_s, u"/employee/clock-in"_s).first().value(u"body"_s).toObject().isEmpty());
         QCOMPARE(tab->clockCard()->buttonText(), u"יציאה מהעבודה"_s);
+        // The auto clock-out banner stands right below the clock card, on
+        // screen and in the page's order (as it is read out).
+        auto *banner = tab->findChild<QWidget *>(u"AutoClockOutBanner"_s);
+        QVERIFY(banner);
+        QTRY_VERIFY(banner->isVisible());
+        const QWidget *hoursCard = tab->findChild<QWidget *>(u"WorkHoursFrameCard"_s);
+        QTRY_VERIFY(banner->geometry().top() > tab->clockCard()->geometry().bottom()
+                    && banner->geometry().bottom() < hoursCard->geometry().top());
+        const QObjectList &onPage = banner->parentWidget()->children();
+        QCOMPARE(onPage.indexOf(banner), onPage.indexOf(tab->clockCard()) + 1);
 
         // The history agrees after a refresh, and the week strip shows today as attended.
         QVERIFY(runTask(tab->refresh()).ok());
@@ -198,6 +208,7 @@ private Q_SLOTS:
         QTRY_COMPARE(status(), u"יום העבודה הסתיים"_s);
         QTRY_COMPARE(snacks.value(1), u"יציאה נרשמה בהצלחה"_s);
         QCOMPARE(prefs->value(clockKey()).toString(), u"0|"_s);
+        QVERIFY(banner->isHidden());
         QVERIFY(tab->clockCard()->dayRecordLabel()->isVisible());
         QVERIFY(tab->clockCard()->dayRecordLabel()->text().startsWith(u"כניסה "_s + time + u"  ·  יציאה "_s));
         QCOMPARE(tab->clockCard()->buttonText(), u"כניסה לעבודה"_s);
@@ -397,6 +408,7 @@ private Q_SLOTS:
         prefs->setValue(clockKey(), u"1|08:00"_s);
         showDashboard();
         QCOMPARE(status(), u"בעבודה מאז 08:00"_s);
+        QVERIFY(tab->findChild<QWidget *>(u"AutoClockOutBanner"_s)->isVisible());
         // The backend has no clock-in of today: its refusal leaves the card at work.
         pressClock();
         QTRY_COMPARE(snacks.size(), 1);
