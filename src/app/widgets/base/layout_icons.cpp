@@ -1,6 +1,9 @@
 #include "widgets/base/layout_icons.h"
 
+#include "services/platform/engines/plugin_library.h"
 #include "theme/theme.h"
+#include "utils/log_categories.h"
+#include "widgets/platform/svg_engine.h"
 
 #include <QFile>
 #include <QHash>
@@ -9,7 +12,6 @@
 #include <QPixmapCache>
 #include <QStyle>
 #include <QStyleOption>
-#include <QSvgRenderer>
 #include <QWidget>
 
 #include <memory>
@@ -25,17 +27,31 @@ QString svgPath(const QString &name)
     return u":/icons/"_s + name + u".svg"_s;
 }
 
-// A parsed glyph in one colour, shared by every icon that draws it.
-QSvgRenderer *tintedRenderer(const QString &name, const QByteArray &svg, QRgb rgb)
+// The pictures library's engine, loaded when the first icon is drawn and
+// kept for the run; null (the reason logged once) when it cannot be loaded.
+svg_engine::Engine *pictureEngine()
 {
-    static QHash<QString, std::shared_ptr<QSvgRenderer>> renderers;
+    static svg_engine::Engine *const loaded = plugin_library::loadEngine<svg_engine::Engine>(
+        "libnuvela_svg.so", svg_engine::kEntryPoint, svg_engine::kVersion, lcPlatform,
+        u"[icons/engine] the pictures library could not be loaded - icons are not drawn: "_s);
+    return loaded;
+}
+
+// A parsed glyph in one colour, shared by every icon that draws it; null
+// when the pictures library is not there.
+svg_engine::Picture *tintedRenderer(const QString &name, const QByteArray &svg, QRgb rgb)
+{
+    static QHash<QString, std::shared_ptr<svg_engine::Picture>> renderers;
     const QString key = name + u'#' + QString::number(rgb, 16);
     if (const auto it = renderers.constFind(key); it != renderers.cend())
         return it->get();
+    svg_engine::Engine *engine = pictureEngine();
+    if (!engine)
+        return nullptr;
     QByteArray tinted = svg;
     tinted.replace("#4A5568", QColor(rgb).name(QColor::HexRgb).toLatin1());
-    auto renderer = std::make_shared<QSvgRenderer>(tinted);
-    QSvgRenderer *out = renderer.get();
+    std::shared_ptr<svg_engine::Picture> renderer = engine->picture(tinted);
+    svg_engine::Picture *out = renderer.get();
     renderers.insert(key, std::move(renderer));
     return out;
 }
@@ -56,7 +72,8 @@ public:
         const QColor color = colorFor(mode);
         painter->save();
         painter->setOpacity(painter->opacity() * color.alphaF());
-        tintedRenderer(m_name, m_svg, color.rgb())->render(painter, QRectF(rect));
+        if (svg_engine::Picture *picture = tintedRenderer(m_name, m_svg, color.rgb()))
+            picture->render(painter, QRectF(rect));
         painter->restore();
     }
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override

@@ -1,9 +1,9 @@
 #pragma once
 
 // The program's own plug-in libraries: code over a heavy library (OpenCV and
-// dlib for faces, Qt Multimedia, Qt Charts, Qt PDF) lives in a small library
-// of its own next to the application file, loaded the first time it is
-// needed, so that a start of the program does not load those libraries
+// dlib for faces, Qt Multimedia, Qt Charts, Qt PDF, Qt Svg) lives in a small
+// library of its own next to the application file, loaded the first time it
+// is needed, so that a start of the program does not load those libraries
 // before its first frame. Each plug-in exports one C function that returns
 // its engine, an object of abstract classes over Qt and standard types only.
 
