@@ -69,8 +69,12 @@ public:
 EmployeeWeekStrip::EmployeeWeekStrip(const EmployeeClockState *state, QWidget *parent) : QFrame(parent), m_state(state)
 {
     setObjectName(u"EmployeeWeekStrip"_s);
+    // The scroll area's rule is here and not on the scroll area: its scroll
+    // bars are polished as it is made, and a sheet of its own would polish
+    // them again.
     AppTheme::setStyle(this,
-                       u"#EmployeeWeekStrip { background: white; border: 1px solid @border; border-radius: 16px; }"_s);
+                       u"#EmployeeWeekStrip { background: white; border: 1px solid @border; border-radius: 16px; }"
+                       u" #WeekStripScroll, #WeekStripScroll > QWidget > QWidget { background: transparent; }"_s);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(6);
@@ -87,8 +91,6 @@ EmployeeWeekStrip::EmployeeWeekStrip(const EmployeeClockState *state, QWidget *p
     m_scroll = scroll;
     scroll->setObjectName(u"WeekStripScroll"_s);
     scroll->setFrameShape(QFrame::NoFrame);
-    AppTheme::setStyle(scroll,
-                       u"#WeekStripScroll, #WeekStripScroll > QWidget > QWidget { background: transparent; }"_s);
     scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
