@@ -6,6 +6,7 @@
 #include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
+#include "widgets/base/card_frame.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/navigator.h"
@@ -73,8 +74,7 @@ AccessibilitySettingsScreen::AccessibilitySettingsScreen(AccessibilitySettingsPr
     list->setContentsMargins(16, 16, 16, 16);
     list->setSpacing(12);
 
-    auto *card = new QFrame;
-    card->setProperty("card", true);
+    auto *card = new CardFrame;
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(16, 16, 16, 16);
     cardLayout->addWidget(textLabel(u"מידע"_s, "titleLarge"));

@@ -463,8 +463,9 @@ QString AppTheme::styleSheet(double textScale)
     css += u"QFrame#NuvelaAppBar { background: %1; border: none; }\n"
            u"QLabel#NuvelaAppBarTitle { font-size: %2; font-weight: 600; color: %3; }\n"_s.arg(hex(kSurface), px(18),
                                                                                                hex(kText));
-    // Cards.
-    css += u"QFrame[card=\"true\"] { background: %1; border-radius: 16px; border: none; }\n"_s.arg(hex(kSurface));
+    // Cards, by their class: a rule on a property ("QFrame[card=...]") would
+    // have every frame, labels included, read it by name while styled.
+    css += u"nuvela--CardFrame { background: %1; border-radius: 16px; border: none; }\n"_s.arg(hex(kSurface));
     // Filled, outlined and text buttons. Without a text-align of its own, a
     // style-sheeted button with an icon draws, right to left, the icon in the
     // middle and the text against the far edge; centred, the two stay

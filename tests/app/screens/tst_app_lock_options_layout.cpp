@@ -4,6 +4,7 @@
 #include "providers/app_lock_provider.h"
 #include "screens/security/app_lock_options_screen.h"
 #include "theme/theme.h"
+#include "widgets/base/card_frame.h"
 
 #include "support/fake_preferences.h"
 #include "support/fake_secure_storage.h"
@@ -58,7 +59,7 @@ private Q_SLOTS:
         QVERIFY(!screen.outsideNotice()->isVisible());
         QFrame *timeCard = nullptr;
         for (QFrame *frame : screen.findChildren<QFrame *>()) {
-            if (frame->property("card").toBool() && frame->isAncestorOf(screen.minuteChips().first()))
+            if (qobject_cast<CardFrame *>(frame) && frame->isAncestorOf(screen.minuteChips().first()))
                 timeCard = frame;
         }
         QVERIFY(timeCard);

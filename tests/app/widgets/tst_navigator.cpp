@@ -38,6 +38,27 @@ QWidget *page(const QString &text)
     return new QLabel(text);
 }
 
+// Counts the events of one type that reach a widget.
+class EventWatch : public QObject {
+public:
+    EventWatch(QObject *watched, QEvent::Type type, int *count) : m_type(type), m_count(count)
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int *m_count;
+};
+
 } // namespace
 
 class TestNavigator : public QObject {
@@ -140,6 +161,44 @@ private Q_SLOTS:
         navigator->push(open, RouteSettings::popup(u"open"_s));
         delete navigator;
         QVERIFY(!open);
+    }
+
+    // A pop-up made where pop-ups lie (over the navigator, or in its host) is
+    // laid there as it is: shown over the area, and not styled a second time.
+    void popupMadeInItsAreaIsNotStyledAgain_data()
+    {
+        QTest::addColumn<bool>("withHost");
+        QTest::newRow("over the navigator") << false;
+        QTest::newRow("in a host") << true;
+    }
+    void popupMadeInItsAreaIsNotStyledAgain()
+    {
+        QFETCH(bool, withHost);
+        QWidget window;
+        window.setStyleSheet(u"QLabel { color: #4a5568; }"_s);
+        window.resize(400, 360);
+        auto *navigator = new Navigator(&window);
+        navigator->setGeometry(0, 60, 400, 300);
+        if (withHost) {
+            auto *host = new QWidget(&window);
+            host->setGeometry(window.rect());
+            navigator->setPopupHost(host);
+        }
+        window.show();
+        navigator->push(page(u"home"_s), {u"home"_s});
+        QWidget *area = navigator->popupArea();
+        QCOMPARE(area, withHost ? navigator->popupHost() : navigator);
+
+        auto *dialog = new QWidget(area);
+        auto *inside = new QLabel(u"שאלה"_s, dialog);
+        dialog->ensurePolished();
+        int restyled = 0;
+        EventWatch watch(inside, QEvent::StyleChange, &restyled);
+        navigator->push(dialog, RouteSettings::popup(u"confirm"_s));
+        QCOMPARE(dialog->parentWidget(), area);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->geometry(), area->rect());
+        QCOMPARE(restyled, 0);
     }
 
     // A pop-up on top hands the keyboard to its first field that takes

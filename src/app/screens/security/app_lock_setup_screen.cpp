@@ -10,6 +10,7 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/signal_wait.h"
+#include "widgets/base/card_frame.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
@@ -57,13 +58,12 @@ const QList<TileText> &tileTexts()
 }
 
 // A choice card; a tap on an enabled one runs `onTap`.
-class ChoiceTile final : public QFrame {
+class ChoiceTile final : public CardFrame {
 public:
     ChoiceTile(const TileText &text, bool enabled, std::function<void()> onTap, QWidget *parent)
-        : QFrame(parent),
+        : CardFrame(parent),
           m_onTap(std::move(onTap))
     {
-        setProperty("card", true);
         setAttribute(Qt::WA_StyledBackground);
         setEnabled(enabled);
         if (enabled)

@@ -2,6 +2,7 @@
 
 #include "providers/app_scope.h"
 #include "theme/theme.h"
+#include "widgets/base/card_frame.h"
 #include "widgets/base/layout_icons.h"
 
 #include <QFrame>
@@ -55,8 +56,7 @@ void setError(QLabel *label, const QString &text)
 
 QFrame *card(QWidget *parent)
 {
-    auto *frame = new QFrame(parent);
-    frame->setProperty("card", true);
+    auto *frame = new CardFrame(parent);
     frame->setAttribute(Qt::WA_StyledBackground);
     return frame;
 }

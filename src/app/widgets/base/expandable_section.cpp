@@ -14,9 +14,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace nuvela {
 
-ExpandableSection::ExpandableSection(const QString &title, const QString &iconName, QWidget *parent) : QFrame(parent)
+ExpandableSection::ExpandableSection(const QString &title, const QString &iconName, QWidget *parent) : CardFrame(parent)
 {
-    setProperty("card", true);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -4,7 +4,7 @@
 // title and a chevron that turns while it is open. The body is built by the
 // owner into `body()`; it starts closed unless told otherwise.
 
-#include <QFrame>
+#include "widgets/base/card_frame.h"
 
 class QLabel;
 class QToolButton;
@@ -12,7 +12,7 @@ class QVBoxLayout;
 
 namespace nuvela {
 
-class ExpandableSection : public QFrame {
+class ExpandableSection : public CardFrame {
     Q_OBJECT
 public:
     ExpandableSection(const QString &title, const QString &iconName, QWidget *parent = nullptr);

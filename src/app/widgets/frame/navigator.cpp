@@ -158,9 +158,14 @@ void Navigator::setPopupHost(QWidget *host)
     }
 }
 
+QWidget *Navigator::popupArea()
+{
+    return m_popupHost ? m_popupHost.data() : this;
+}
+
 void Navigator::placePopups()
 {
-    QWidget *area = m_popupHost ? m_popupHost.data() : this;
+    QWidget *area = popupArea();
     for (const auto &entry : std::as_const(m_entries)) {
         if (entry->info.isPopup && entry->page)
             entry->page->setGeometry(area->rect());
@@ -209,7 +214,7 @@ void Navigator::mount(const std::shared_ptr<Entry> &entry)
 {
     QWidget *page = entry->page;
     if (entry->info.isPopup) {
-        QWidget *area = m_popupHost ? m_popupHost.data() : this;
+        QWidget *area = popupArea();
         page->setParent(area);
         page->setProperty(kOwnerProperty, QVariant::fromValue<QObject *>(this));
         page->setGeometry(area->rect());
@@ -244,7 +249,7 @@ void Navigator::showTop()
     }
     if (top >= 0 && m_entries.at(top)->page)
         m_stack->setCurrentWidget(m_entries.at(top)->page);
-    QWidget *area = m_popupHost ? m_popupHost.data() : this;
+    QWidget *area = popupArea();
     bool popupShown = false;
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         const auto &entry = m_entries.at(i);

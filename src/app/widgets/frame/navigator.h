@@ -94,6 +94,9 @@ public:
     // covers what the window lays above the pages. Set before the first push.
     void setPopupHost(QWidget *host);
     QWidget *popupHost() const { return m_popupHost; }
+    // Where pop-ups are laid: the host, or else the navigator. A pop-up made
+    // here is styled once; one made elsewhere is styled again when laid here.
+    QWidget *popupArea();
 
     // Pages that services open by name (UiBridge::pushNamed).
     static void registerPage(const QString &routeName, PageFactory factory);

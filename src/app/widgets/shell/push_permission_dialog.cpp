@@ -129,8 +129,8 @@ QCoro::Task<bool> PushPermissionDialog::showIfNeeded(QWidget *context)
     QWidget *front = navigator->currentPage();
     if (!front || (front != caller && !front->isAncestorOf(caller) && !caller->isAncestorOf(front)))
         co_return false;
-    const QVariant result =
-        co_await navigator->push(new PushPermissionDialog, RouteSettings::popup(u"/push-permission"_s));
+    const QVariant result = co_await navigator->push(new PushPermissionDialog(navigator->popupArea()),
+                                                     RouteSettings::popup(u"/push-permission"_s));
     co_return result.toBool();
 }
 

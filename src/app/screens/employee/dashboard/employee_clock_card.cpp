@@ -50,6 +50,9 @@ EmployeeClockCard::EmployeeClockCard(const EmployeeClockState *state, QWidget *p
     m_button->setObjectName(u"ClockButton"_s);
     m_button->setMinimumHeight(48);
     m_button->setCursor(Qt::PointingHandCursor);
+    // Styled before its parts are made: a sheet set on a button whose parts
+    // are already polished polishes them all again.
+    styleButton(m_state->atWork());
     // The button's own text and icon placement varies with the style; its
     // content is laid out here instead: icon and label centred together, or
     // the spinner alone.
@@ -111,14 +114,19 @@ void EmployeeClockCard::refresh()
     m_buttonLabel->setText(label);
     m_buttonIcon->setPixmap(appIcon(atWork ? u"logout"_s : u"login"_s, Qt::white).pixmap(20, 20));
     m_button->setAccessibleName(label);
-    // A style sheet set again restyles the button even when it says the same.
-    if (m_styledAtWork != atWork) {
-        m_styledAtWork = atWork;
-        AppTheme::setStyle(m_button,
-                           u"QPushButton#ClockButton { background: "_s + QString(atWork ? u"@error"_s : u"@success"_s)
-                               + u"; border: none; border-radius: 12px; }"_s);
-    }
+    styleButton(atWork);
     update();
+}
+
+void EmployeeClockCard::styleButton(bool atWork)
+{
+    // A style sheet set again restyles the button even when it says the same.
+    if (m_styledAtWork == atWork)
+        return;
+    m_styledAtWork = atWork;
+    AppTheme::setStyle(m_button,
+                       u"QPushButton#ClockButton { background: "_s + QString(atWork ? u"@error"_s : u"@success"_s)
+                           + u"; border: none; border-radius: 12px; }"_s);
 }
 
 QString EmployeeClockCard::buttonText() const

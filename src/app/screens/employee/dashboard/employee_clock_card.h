@@ -38,6 +38,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void styleButton(bool atWork);
+
     const EmployeeClockState *m_state;
     QLabel *m_status = nullptr;
     QLabel *m_dayRecord = nullptr;

@@ -9,6 +9,7 @@
 #include "utils/clock.h"
 #include "utils/errors.h"
 #include "utils/friendly_error.h"
+#include "widgets/base/card_frame.h"
 #include "widgets/base/layout_helpers.h"
 #include "widgets/base/person_avatar.h"
 #include "widgets/base/screen_a11y.h"
@@ -356,9 +357,8 @@ void BirthdayRemindersScreen::renderRows()
 
 QWidget *BirthdayRemindersScreen::rowCard(const rules::Row &row)
 {
-    auto *card = new QFrame(m_sections->parentWidget());
+    auto *card = new CardFrame(m_sections->parentWidget());
     card->setObjectName(u"BirthdayRow"_s);
-    card->setProperty("card", true);
     card->setProperty("childId", row.child.id);
     auto *line = new QHBoxLayout(card);
     line->setContentsMargins(AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m, AppTheme::Space::m);

@@ -104,11 +104,10 @@ QWidget *titledRow(QWidget *control, const QString &subtitle, QLabel **subtitleL
 
 } // namespace
 
-BirthdayTrackCard::BirthdayTrackCard(Kind kind, QWidget *parent) : QFrame(parent), m_kind(kind)
+BirthdayTrackCard::BirthdayTrackCard(Kind kind, QWidget *parent) : CardFrame(parent), m_kind(kind)
 {
     const KindTexts texts = textsFor(kind);
     setObjectName(texts.objectName);
-    setProperty("card", true);
     m_time = kind == Kind::celebration ? QTime(8, 0) : QTime(6, 30);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l);

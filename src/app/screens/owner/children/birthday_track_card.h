@@ -7,9 +7,9 @@
 // chips, the template, push (always on) and e-mail, and the preview.
 
 #include "services/children/birthday_reminders_rules.h"
+#include "widgets/base/card_frame.h"
 
 #include <QCoro/QCoroTask>
-#include <QFrame>
 #include <QList>
 
 class QCheckBox;
@@ -20,7 +20,7 @@ class QToolButton;
 
 namespace nuvela {
 
-class BirthdayTrackCard : public QFrame {
+class BirthdayTrackCard : public CardFrame {
     Q_OBJECT
 public:
     enum class Kind { greeting, celebration, staff };

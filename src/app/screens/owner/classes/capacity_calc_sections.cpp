@@ -25,8 +25,7 @@ namespace capacity_ui {
 
 QFrame *card(QWidget *parent, QVBoxLayout **column)
 {
-    auto *frame = new QFrame(parent);
-    frame->setProperty("card", true);
+    auto *frame = new CardFrame(parent);
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l);
     layout->setSpacing(AppTheme::Space::m);
@@ -186,12 +185,11 @@ QHBoxLayout *titleRow(QVBoxLayout *column, const QString &iconName, const QStrin
 } // namespace
 
 SingleClassCalculator::SingleClassCalculator(std::function<QString()> regType, QWidget *parent)
-    : QFrame(parent),
+    : CardFrame(parent),
       m_regType(std::move(regType)),
       m_ageGroupKey(capacity::kInfants)
 {
     setObjectName(u"SingleClassCalculator"_s);
-    setProperty("card", true);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l, AppTheme::Space::l);
     column->setSpacing(AppTheme::Space::s);

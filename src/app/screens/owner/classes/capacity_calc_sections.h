@@ -5,6 +5,8 @@
 // protected-room calculator, with the small building blocks the page's own
 // cards share.
 
+#include "widgets/base/card_frame.h"
+
 #include <QFrame>
 
 #include <functional>
@@ -44,7 +46,7 @@ ExpandableSection *legalBasis(QWidget *parent);
 
 // How many children fit one room of an age group, under the page's current
 // regulation type; recomputed as the owner types.
-class SingleClassCalculator : public QFrame {
+class SingleClassCalculator : public CardFrame {
     Q_OBJECT
 public:
     explicit SingleClassCalculator(std::function<QString()> regType, QWidget *parent = nullptr);
