@@ -118,6 +118,10 @@ void SmartAlertsCard::rebuild()
         return;
     }
     m_content = new QWidget(this);
+    // The tiles' texts look alike: one sheet for all of them.
+    AppTheme::setStyle(m_content,
+                       u"#SmartAlertTitle { color: @text; font-size: @fs(14); font-weight: bold; }"
+                       " #SmartAlertMessage { color: @secondaryText; font-size: @fs(13); }"_s);
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppTheme::Space::s);
@@ -169,11 +173,9 @@ QWidget *SmartAlertsCard::buildAlertTile(const smart_alerts::Alert &alert, QWidg
     texts->setSpacing(AppTheme::Space::xxs);
     auto *title = new WrappedLabel(alert.title, tile);
     title->setObjectName(u"SmartAlertTitle"_s);
-    AppTheme::setStyle(title, u"color: @text; font-size: @fs(14); font-weight: bold;"_s);
     texts->addWidget(title);
     auto *message = new WrappedLabel(alert.message, tile);
     message->setObjectName(u"SmartAlertMessage"_s);
-    AppTheme::setStyle(message, u"color: @secondaryText; font-size: @fs(13);"_s);
     texts->addWidget(message);
     row->addLayout(texts, 1);
 
