@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,6 +29,20 @@ QColor alertTokenColor(const QString &token)
 QString shade(const QColor &c, double alpha)
 {
     return u"rgba(%1, %2, %3, %4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
+}
+
+// Gives `card`, hidden in the column its parent lays out, the width that
+// column gives its rows. A card that shows on its own lays itself out at its
+// size first: at the width it will stand at, rather than at the size it kept
+// while it took no space (and again once the column has placed it).
+void takeColumnWidth(QWidget *card)
+{
+    const QWidget *holder = card->parentWidget();
+    const QLayout *column = holder ? holder->layout() : nullptr;
+    if (!column || column->indexOf(card) < 0)
+        return;
+    if (const int width = column->contentsRect().width(); width > 0)
+        card->resize(width, card->height());
 }
 
 } // namespace
@@ -103,6 +118,10 @@ void SmartAlertsCard::rebuild()
         return;
     }
     m_content = new QWidget(this);
+    // The tiles' texts look alike: one sheet for all of them.
+    AppTheme::setStyle(m_content,
+                       u"#SmartAlertTitle { color: @text; font-size: @fs(14); font-weight: bold; }"
+                       " #SmartAlertMessage { color: @secondaryText; font-size: @fs(13); }"_s);
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(AppTheme::Space::s);
@@ -120,6 +139,9 @@ void SmartAlertsCard::rebuild()
         column->addWidget(buildAlertTile(alert, m_content));
     m_column->addWidget(m_content);
     m_content->show();
+    // While it took no space its column left it at the size it was made with.
+    if (isHidden())
+        takeColumnWidth(this);
     show();
 }
 
@@ -151,11 +173,9 @@ QWidget *SmartAlertsCard::buildAlertTile(const smart_alerts::Alert &alert, QWidg
     texts->setSpacing(AppTheme::Space::xxs);
     auto *title = new WrappedLabel(alert.title, tile);
     title->setObjectName(u"SmartAlertTitle"_s);
-    AppTheme::setStyle(title, u"color: @text; font-size: @fs(14); font-weight: bold;"_s);
     texts->addWidget(title);
     auto *message = new WrappedLabel(alert.message, tile);
     message->setObjectName(u"SmartAlertMessage"_s);
-    AppTheme::setStyle(message, u"color: @secondaryText; font-size: @fs(13);"_s);
     texts->addWidget(message);
     row->addLayout(texts, 1);
 

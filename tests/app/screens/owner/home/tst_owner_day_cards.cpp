@@ -5,6 +5,7 @@
 #include "providers/auth_provider.h"
 #include "screens/owner/home/morning_board.h"
 #include "screens/owner/home/smart_alerts_card.h"
+#include "theme/theme.h"
 #include "widgets/base/labels/elided_label.h"
 
 #include "support/auth_test_fixture.h"
@@ -198,6 +199,17 @@ private Q_SLOTS:
         QCOMPARE(tiles.at(3)->property("colorToken").toString(), u"alertBlue"_s);
         QCOMPARE(tiles.at(3)->property("iconKey").toString(), u"warning_2"_s);
         QCOMPARE(textsShownIn(card, u"SmartAlertMessage"_s).at(3), QString());
+        // Every tile: the bold title over the smaller message in the softer colour.
+        for (QWidget *tile : tiles) {
+            const auto *title = tile->findChild<QLabel *>(u"SmartAlertTitle"_s);
+            const auto *message = tile->findChild<QLabel *>(u"SmartAlertMessage"_s);
+            QCOMPARE(title->font().pixelSize(), 14);
+            QVERIFY(title->font().bold());
+            QCOMPARE(title->palette().color(QPalette::WindowText), QColor::fromRgba(AppTheme::kText));
+            QCOMPARE(message->font().pixelSize(), 13);
+            QVERIFY(!message->font().bold());
+            QCOMPARE(message->palette().color(QPalette::WindowText), QColor::fromRgba(AppTheme::kSecondaryText));
+        }
         saveShot(window.get(), u"owner_smart_alerts"_s);
 
         // A failed dismissal keeps the alert.
