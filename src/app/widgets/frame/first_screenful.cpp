@@ -1,6 +1,7 @@
 #include "widgets/frame/first_screenful.h"
 
 #include <QEvent>
+#include <QPoint>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -59,6 +60,13 @@ int FirstScreenful::heightOfRows(const QVBoxLayout *column, int end)
         height += item->sizeHint().height() + column->spacing();
     }
     return height;
+}
+
+int FirstScreenful::heightAbove(const QWidget *place)
+{
+    if (!place || !place->isVisible())
+        return 0;
+    return std::max(0, place->mapTo(place->window(), QPoint(0, 0)).y());
 }
 
 void FirstScreenful::end()

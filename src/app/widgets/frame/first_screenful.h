@@ -47,6 +47,10 @@ public:
     // top margin and spacing (the rows hidden by hand take none): what
     // stands above a column placed below them.
     static int heightOfRows(const QVBoxLayout *column, int end);
+    // What stands above `place` in its window (the quick-search bar above
+    // the screens) when `place` is on screen: room that a column made in it
+    // does not have.
+    static int heightAbove(const QWidget *place);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

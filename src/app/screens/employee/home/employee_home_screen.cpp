@@ -24,6 +24,7 @@
 #include "widgets/base/labels/line_label.h"
 #include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
+#include "widgets/frame/first_screenful.h"
 #include "widgets/frame/lazy_page_stack.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
@@ -143,6 +144,10 @@ EmployeeHomeScreen::EmployeeHomeScreen(bool openedFromOwner, int initialTab, QWi
         bar->ensurePolished();
         m_frameHeight += bar->sizeHint().height();
     }
+    // Made in its place, the home starts as far down the window as its
+    // parent does (below the quick-search bar): the window shows that much
+    // less of the first tab.
+    m_frameHeight += FirstScreenful::heightAbove(parent);
 
     // Each tab is made when it is first shown.
     m_tabs->addPage([this](QWidget *stack) {

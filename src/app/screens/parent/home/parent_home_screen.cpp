@@ -30,6 +30,7 @@
 #include "widgets/base/sheet_list_row.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/drawer_reorder_view.h"
+#include "widgets/frame/first_screenful.h"
 #include "widgets/frame/lazy_page_stack.h"
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/parent/parent_global_distress_fab.h"
@@ -46,8 +47,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -170,8 +169,7 @@ ParentHomeScreen::ParentHomeScreen(QWidget *parent) : QWidget(parent)
     // Made in its place, the home starts as far down the window as its
     // parent does (below the quick-search bar): the window shows that much
     // less of the first tab.
-    if (parent && parent->isVisible())
-        m_frameHeight += std::max(0, parent->mapTo(parent->window(), QPoint(0, 0)).y());
+    m_frameHeight += FirstScreenful::heightAbove(parent);
     // The loads go out before the first tab is made, which asks for its own.
     start();
     // Each of the six is made when it is first shown, then kept: it keeps

@@ -109,12 +109,21 @@ class TestEmployeeHomeScreen : public QObject {
 
     // A window of `width` with the home as its first page, after its layout load.
     // `inPlace`: the home is made inside the window on screen, as the router makes it.
-    EmployeeHomeScreen *showHome(int width = 420, bool waitForLayout = true, int height = 820, bool inPlace = false)
+    // `barAbove`: the height of a bar above the navigator, where the
+    // quick-search bar stands in the program's window.
+    EmployeeHomeScreen *showHome(int width = 420, bool waitForLayout = true, int height = 820, bool inPlace = false,
+                                 int barAbove = 0)
     {
         m_window = std::make_unique<QWidget>();
         m_window->setLayoutDirection(Qt::RightToLeft);
         auto *column = new QVBoxLayout(m_window.get());
         column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        if (barAbove > 0) {
+            auto *bar = new QWidget(m_window.get());
+            bar->setFixedHeight(barAbove);
+            column->addWidget(bar);
+        }
         m_navigator = new Navigator(m_window.get());
         column->addWidget(m_navigator);
         m_messenger = new SnackBarMessenger(m_window.get());
@@ -123,6 +132,11 @@ class TestEmployeeHomeScreen : public QObject {
         attachWindowServices(m_window.get(), m_navigator, m_messenger);
         m_window->resize(width, height);
         m_window->show();
+        if (barAbove > 0) {
+            column->activate();
+            if (m_navigator->mapTo(m_window.get(), QPoint()).y() != barAbove)
+                qFatal("the bar does not stand above the navigator");
+        }
         auto *home = new EmployeeHomeScreen(false, 0, inPlace ? m_navigator : nullptr);
         QSignalSpy loaded(home, &EmployeeHomeScreen::layoutLoaded);
         m_navigator->push(home, RouteSettings(u"/"_s));
@@ -130,6 +144,14 @@ class TestEmployeeHomeScreen : public QObject {
             loaded.wait(10000);
         QCoreApplication::processEvents();
         return home;
+    }
+
+    // The widgets the dashboard has made by the end of the home's making.
+    qsizetype dashboardMadeAtOnce(int height, int barAbove)
+    {
+        EmployeeHomeScreen *home = showHome(1000, false, height, true, barAbove);
+        auto *dashboard = home->findChild<EmployeeDashboardTab *>();
+        return dashboard ? dashboard->findChildren<QWidget *>().size() : -1;
     }
 
     EmployeeDrawer *openDrawer(EmployeeHomeScreen *home)
@@ -270,6 +292,18 @@ private Q_SLOTS:
     // its first data, also when the layout comes after the page's own data;
     // those rows show the data that came before them, and the quick search
     // offers every entry of the panel from the start.
+    // What stands above the home in the window (the quick-search bar) is
+    // room the dashboard does not have: below a bar, the home makes at once
+    // what a window as much lower makes without the bar, and less than the
+    // same window makes without it.
+    void dashboardMadeAtOnceLeavesOutWhatStandsAboveTheHome()
+    {
+        signIn(kStaffPhone);
+        const qsizetype belowBar = dashboardMadeAtOnce(760, 52);
+        QCOMPARE(belowBar, dashboardMadeAtOnce(708, 0));
+        QVERIFY2(belowBar < dashboardMadeAtOnce(760, 0), qPrintable(QString::number(belowBar)));
+    }
+
     void sectionsBelowTheFirstScreenfulComeAfterTheFirstData_data()
     {
         QTest::addColumn<int>("layoutDelayMs");
