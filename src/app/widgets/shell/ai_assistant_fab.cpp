@@ -15,13 +15,18 @@
 #include <QCoro/QCoroTask>
 #include <QImage>
 #include <QMouseEvent>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QRadialGradient>
 #include <QRegion>
+#include <QThreadPool>
+#include <QWaitCondition>
 
 #include <cmath>
+#include <memory>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -36,10 +41,112 @@ constexpr int kAiBadgeSide = 22;
 // The badge's corner lies 4 pixels beyond the circle's top and right edges.
 constexpr int kAiBadgeReach = 4;
 
+// The "✨" on a clear picture of `side` at `ratio`: its colour glyph lands
+// on the gradient the same as when drawn there.
+QImage sparklePicture(const QFont &font, QSize side, qreal ratio)
+{
+    QImage image((QSizeF(side) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::white);
+    painter.setFont(font);
+    painter.drawText(QRect(QPoint(0, 0), side), Qt::AlignCenter, u"✨"_s);
+    painter.end();
+    return image;
+}
+
+// The circle's first picture, drawn on a pool thread while the page is
+// being made: the emoji font is read and its glyph drawn there, not in the
+// window's first paint. The paint takes the picture when the thread has
+// started it (waiting for its end) and otherwise draws it itself.
+class SparkleAhead {
+public:
+    SparkleAhead(const QFont &font, QSize side, qreal ratio) : m_font(font), m_side(side), m_ratio(ratio)
+    {
+        // A font of its own for the thread, sharing no engine with the
+        // window's.
+        m_font.setPixelSize(m_font.pixelSize());
+    }
+
+    static std::shared_ptr<SparkleAhead> start(const QFont &font, QSize side, qreal ratio)
+    {
+        auto ahead = std::make_shared<SparkleAhead>(font, side, ratio);
+        QThreadPool::globalInstance()->start([ahead] { ahead->draw(); });
+        return ahead;
+    }
+
+    // The picture for `font`, `side` and `ratio` if it is the one asked
+    // ahead and the thread has started it; null otherwise.
+    QImage take(const QFont &font, QSize side, qreal ratio)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!settle(lock) || m_font != font || m_side != side || m_ratio != ratio)
+            return {};
+        return std::exchange(m_picture, QImage());
+    }
+
+    // Keeps the thread from starting, or waits for its end: no picture is
+    // drawn once its button is gone, nor after the application.
+    void settle()
+    {
+        QMutexLocker lock(&m_mutex);
+        settle(lock);
+    }
+
+private:
+    // Whether the thread drew the picture.
+    bool settle(QMutexLocker<QMutex> &lock)
+    {
+        if (!m_started) {
+            m_claimed = true;
+            return false;
+        }
+        while (!m_done)
+            m_finished.wait(lock.mutex());
+        return true;
+    }
+
+    void draw()
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            if (m_claimed)
+                return;
+            m_started = true;
+        }
+        QImage picture = sparklePicture(m_font, m_side, m_ratio);
+        QMutexLocker lock(&m_mutex);
+        m_picture = std::move(picture);
+        m_done = true;
+        m_finished.wakeAll();
+    }
+
+    QFont m_font;
+    const QSize m_side;
+    const qreal m_ratio;
+    QMutex m_mutex;
+    QWaitCondition m_finished;
+    QImage m_picture;
+    bool m_started = false;
+    bool m_claimed = false;
+    bool m_done = false;
+};
+
 // The orange circle with "✨"; darker while pressed.
 class AiFabCircle final : public QAbstractButton {
 public:
-    explicit AiFabCircle(QWidget *parent) : QAbstractButton(parent) { setFixedSize(kAiFabSide, kAiFabSide); }
+    explicit AiFabCircle(QWidget *parent) : QAbstractButton(parent)
+    {
+        setFixedSize(kAiFabSide, kAiFabSide);
+        m_ahead = SparkleAhead::start(AppTheme::font(24, QFont::Normal), size(), devicePixelRatioF());
+    }
+    ~AiFabCircle() override
+    {
+        if (m_ahead)
+            m_ahead->settle();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -60,30 +167,26 @@ protected:
     }
 
 private:
-    // The "✨", drawn once on a clear picture of the circle's size: its
-    // colour glyph lands on the gradient the same as when drawn there, and
-    // the repaints under the page's changes skip laying out the emoji again.
+    // The "✨" kept as a picture: the repaints under the page's changes skip
+    // laying out the emoji again.
     const QImage &sparkle()
     {
         const QFont font = AppTheme::font(24, QFont::Normal);
         const qreal ratio = devicePixelRatioF();
         if (m_sparkle.isNull() || m_sparkleFont != font || m_sparkle.devicePixelRatio() != ratio
             || m_sparkle.deviceIndependentSize() != QSizeF(size())) {
-            QImage image((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(ratio);
-            image.fill(Qt::transparent);
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::white);
-            painter.setFont(font);
-            painter.drawText(rect(), Qt::AlignCenter, u"✨"_s);
-            painter.end();
+            QImage image;
+            if (const std::shared_ptr<SparkleAhead> ahead = std::exchange(m_ahead, nullptr))
+                image = ahead->take(font, size(), ratio);
+            if (image.isNull())
+                image = sparklePicture(font, size(), ratio);
             m_sparkle = std::move(image);
             m_sparkleFont = font;
         }
         return m_sparkle;
     }
 
+    std::shared_ptr<SparkleAhead> m_ahead;
     QImage m_sparkle;
     QFont m_sparkleFont;
 };

@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QJsonDocument>
 #include <QPainter>
+#include <QThreadPool>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -115,12 +116,13 @@ private Q_SLOTS:
         QVERIFY(fab->wantsToShow());
     }
 
-    // The circle keeps its "✨" as a picture; on the gradient it is the
-    // same, pixel for pixel, as the emoji drawn there, plain and pressed,
-    // and follows a change of the text size.
+    // The circle keeps its "✨" as a picture, the first one drawn on a pool
+    // thread; on the gradient it is the same, pixel for pixel, as the emoji
+    // drawn there, plain and pressed, and follows a change of the text size.
     void circleLooksAsDrawnDirectly()
     {
         AiAssistantFab *fab = mountedFab();
+        QThreadPool::globalInstance()->waitForDone();
         QAbstractButton *circle = fab->button();
         const auto drawn = [circle](bool down) {
             QImage image(circle->size(), QImage::Format_ARGB32_Premultiplied);
