@@ -140,7 +140,8 @@ ParentHomeScreen::ParentHomeScreen(QWidget *parent) : QWidget(parent)
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(0);
     bodyRow->addWidget(column, 1);
-    columnLayout->addWidget(new OfflineBanner(this, scope ? scope->connectivity() : nullptr));
+    // Made in its column: one made elsewhere is restyled when the column takes it.
+    columnLayout->addWidget(new OfflineBanner(column, scope ? scope->connectivity() : nullptr));
     m_tabs = new LazyPageStack(column);
     m_tabs->setObjectName(u"ParentHomeTabs"_s);
     columnLayout->addWidget(m_tabs, 1);
