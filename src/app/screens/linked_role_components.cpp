@@ -284,6 +284,17 @@ LinkedRolesDashboardCard::LinkedRolesDashboardCard(QWidget *parent) : QWidget(pa
 {
     setObjectName(u"LinkedRolesDashboardCard"_s);
     setAttribute(Qt::WA_StyledBackground, true);
+    // The card's heading and sheet are made the first time it has a tile
+    // to show (most people have no linked role).
+    if (AppScope *scope = AppScope::of(parent ? parent : this))
+        m_auth = scope->auth();
+    if (m_auth)
+        connect(m_auth, &AuthProvider::changed, this, &LinkedRolesDashboardCard::rebuild);
+    rebuild();
+}
+
+void LinkedRolesDashboardCard::makeContents()
+{
     AppTheme::setStyle(
         this, u"#LinkedRolesDashboardCard { background: white; border: 1px solid @border; border-radius: 16px; }"_s);
     auto *column = new QVBoxLayout(this);
@@ -313,18 +324,12 @@ LinkedRolesDashboardCard::LinkedRolesDashboardCard(QWidget *parent) : QWidget(pa
     m_tiles->setSpacing(8);
     column->addSpacing(4);
     column->addLayout(m_tiles);
-
-    if (AppScope *scope = AppScope::of(parent ? parent : this))
-        m_auth = scope->auth();
-    if (m_auth)
-        connect(m_auth, &AuthProvider::changed, this, &LinkedRolesDashboardCard::rebuild);
-    rebuild();
 }
 
 QList<LinkedRoleTile *> LinkedRolesDashboardCard::tiles() const
 {
     QList<LinkedRoleTile *> out;
-    for (int i = 0; i < m_tiles->count(); ++i)
+    for (int i = 0; m_tiles && i < m_tiles->count(); ++i)
         if (auto *tile = qobject_cast<LinkedRoleTile *>(m_tiles->itemAt(i)->widget()))
             out.append(tile);
     return out;
@@ -332,7 +337,8 @@ QList<LinkedRoleTile *> LinkedRolesDashboardCard::tiles() const
 
 void LinkedRolesDashboardCard::rebuild()
 {
-    page_parts::clearLayout(m_tiles);
+    if (m_tiles)
+        page_parts::clearLayout(m_tiles);
     if (!m_auth || !m_auth->linkedRoles()) {
         hide();
         return;
@@ -341,6 +347,8 @@ void LinkedRolesDashboardCard::rebuild()
     const std::optional<UserType> acting = m_auth->userType();
     const auto add = [this](UserType role, const std::optional<QString> &photo, const QString &title,
                             const QString &subtitle) {
+        if (!m_tiles)
+            makeContents();
         m_tiles->addWidget(new LinkedRoleTile(
             role, photo, title, subtitle, [this, role] { LinkedRoleLook::open(this, role); }, this));
     };
@@ -361,7 +369,7 @@ void LinkedRolesDashboardCard::rebuild()
         add(UserType::owner, roles.alsoOwner->photoUrl, u"מצב מנהל מעון מלא"_s,
             store.isEmpty() ? u"גישה לכל מודולי הניהול"_s : store);
     }
-    setVisible(m_tiles->count() > 0);
+    setVisible(m_tiles && m_tiles->count() > 0);
 }
 
 } // namespace nuvela

@@ -88,9 +88,11 @@ public:
     QList<LinkedRoleTile *> tiles() const;
 
 private:
+    void makeContents();
     void rebuild();
 
     QPointer<AuthProvider> m_auth;
+    // Made with the card's heading, the first time it has a tile.
     QVBoxLayout *m_tiles = nullptr;
 };
 

@@ -182,6 +182,9 @@ private Q_SLOTS:
     {
         LinkedRolesDashboardCard card;
         QVERIFY(card.isHidden()); // nothing loaded
+        // Its heading is made only once it has a tile to show.
+        QVERIFY(card.findChildren<QWidget *>().isEmpty());
+        QVERIFY(!card.layout());
         signInOwner(staffAndParent({child(31, QString()), child(32, QString())}));
         card.resize(420, 300);
         card.show();

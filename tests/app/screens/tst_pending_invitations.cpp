@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -120,14 +121,31 @@ private Q_SLOTS:
         QFETCH(QString, accessible);
         fx->server.setDefaultReply(CannedReply::json(200, QJsonObject{{u"count"_s, count}}));
         auto *host = new QWidget;
+        auto *column = new QVBoxLayout(host);
+        auto *above = new QLabel(u"above"_s, host);
+        column->addWidget(above);
         auto *banner = new PendingInvitationsBanner(auth.get(), host);
+        column->addWidget(banner);
+        auto *below = new QLabel(u"below"_s, host);
+        column->addWidget(below);
+        column->addStretch(1);
+        // Its panel is made only once there is a count to show.
+        QVERIFY(banner->findChildren<QWidget *>().isEmpty());
         nav->push(host, {u"dashboard"_s});
         QSignalSpy loaded(banner, &PendingInvitationsBanner::loadEnded);
         QVERIFY(loaded.wait(10000));
         QCOMPARE(banner->isVisibleTo(host), !shown.isEmpty());
+        QCOMPARE(banner->panel() != nullptr, !shown.isEmpty());
         if (!shown.isEmpty()) {
             QCOMPARE(banner->textLabel()->text(), shown);
             QCOMPARE(banner->panel()->accessibleName(), accessible);
+            // Between its neighbours, on screen and in the order they are read,
+            // with the panel filling it.
+            QTRY_VERIFY(banner->geometry().top() > above->geometry().bottom());
+            QVERIFY(below->geometry().top() > banner->geometry().bottom());
+            QCOMPARE(host->children().indexOf(banner), host->children().indexOf(above) + 1);
+            QCOMPARE(banner->panel()->geometry(), banner->rect());
+            QVERIFY(banner->panel()->isVisible());
         }
         QCOMPARE(requestsTo("GET", u"/invitations/pending"_s).size(), 1);
     }

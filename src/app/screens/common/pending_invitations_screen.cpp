@@ -386,6 +386,20 @@ PendingInvitationsBanner::PendingInvitationsBanner(AuthProvider *auth, QWidget *
     setObjectName(u"PendingInvitationsBanner"_s);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    // The panel is made the first time a count is shown (most starts have
+    // none to show).
+    refresh();
+    // Hidden until a count arrives: the first count is asked once the home
+    // is built, unless the home has asked for it already.
+    const QPointer<PendingInvitationsBanner> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && !self->m_asked)
+            self->load();
+    });
+}
+
+void PendingInvitationsBanner::makePanel()
+{
     auto *panel = new TapFrame([this] { openList(); }, this);
     m_panel = panel;
     panel->setObjectName(u"PendingInvitationsBannerPanel"_s);
@@ -406,15 +420,7 @@ PendingInvitationsBanner::PendingInvitationsBanner(AuthProvider *auth, QWidget *
     auto *chevron = new QLabel(panel);
     chevron->setPixmap(appIcon(u"chevron"_s, QColor::fromRgba(AppTheme::kSecondaryText)).pixmap(18, 18));
     row->addWidget(chevron);
-    outer->addWidget(panel);
-    refresh();
-    // Hidden until a count arrives: the first count is asked once the home
-    // is built, unless the home has asked for it already.
-    const QPointer<PendingInvitationsBanner> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && !self->m_asked)
-            self->load();
-    });
+    layout()->addWidget(panel);
 }
 
 AuthProvider *PendingInvitationsBanner::auth() const
@@ -425,9 +431,13 @@ AuthProvider *PendingInvitationsBanner::auth() const
 void PendingInvitationsBanner::refresh()
 {
     const bool shown = !m_loading && m_count > 0;
-    m_text->setText(shown ? pending_invitations_ui::bannerText(m_count) : QString());
-    m_panel->setAccessibleName(m_count == 1 ? u"הזמנה אחת ממתינה, פתח רשימה"_s
-                                            : QString::number(m_count) + u" הזמנות ממתינות, פתח רשימה"_s);
+    if (shown && !m_panel)
+        makePanel();
+    if (m_panel) {
+        m_text->setText(shown ? pending_invitations_ui::bannerText(m_count) : QString());
+        m_panel->setAccessibleName(m_count == 1 ? u"הזמנה אחת ממתינה, פתח רשימה"_s
+                                                : QString::number(m_count) + u" הזמנות ממתינות, פתח רשימה"_s);
+    }
     setVisible(shown);
 }
 

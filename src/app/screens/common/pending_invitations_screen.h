@@ -88,6 +88,7 @@ public:
 
     int count() const { return m_count; }
     bool isLoading() const { return m_loading; }
+    // The panel and its text exist once a count has been shown.
     QWidget *panel() const { return m_panel; }
     QLabel *textLabel() const { return m_text; }
 
@@ -102,6 +103,7 @@ Q_SIGNALS:
 
 private:
     AuthProvider *auth() const;
+    void makePanel();
     void refresh();
 
     QPointer<AuthProvider> m_auth;
