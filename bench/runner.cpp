@@ -1,6 +1,6 @@
 // nuvela_bench: runs every benchmark several times against the local
 // backend and prints one table: each figure beside its floor measured in the
-// same run, their ratio, and the figure's min / median / max over the runs.
+// same rounds, their ratio, and the figure's min / median / max over the runs.
 //
 //   nuvela_bench --bundle DIR --backend FILE --client FILE --bare FILE [--runs N] [--smoke]
 //
@@ -185,6 +185,26 @@ struct Row {
     QString goal = u"—"_s; // the ratio (or value) the figure should keep to
 };
 
+// The median of each round's figure over its floor: a round's two runs meet
+// the machine at one speed, where the two medians may come from stretches
+// minutes apart. Rows whose runs do not pair up (a run failed) fall back to
+// the ratio of the medians.
+double ratioOf(const Row &row)
+{
+    const QList<double> &value = row.value.values;
+    const QList<double> &floor = row.floor.values;
+    if (value.size() == floor.size() && !value.isEmpty()) {
+        Stats rounds;
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            if (floor.at(i) > 0)
+                rounds.values.append(value.at(i) / floor.at(i));
+        }
+        return rounds.values.isEmpty() ? 0 : rounds.median();
+    }
+    const double floorValue = row.floor.median();
+    return floorValue > 0 ? row.value.median() / floorValue : 0;
+}
+
 QString number(double value, const QString &unit)
 {
     if (unit == u"B/rec")
@@ -205,8 +225,8 @@ void printTable(const QList<Row> &rows, int runs)
             continue;
         }
         const double floorValue = row.floor.median();
-        const QString ratio =
-            floorValue > 0 ? QString::number(row.value.median() / floorValue, 'f', 2) + u"×"_s : u"—"_s;
+        const double rounds = ratioOf(row);
+        const QString ratio = rounds > 0 ? QString::number(rounds, 'f', 2) + u"×"_s : u"—"_s;
         lines.append({row.figure + u" ("_s + row.unit + u')',
                       row.floorName + u' ' + (row.floor.values.isEmpty() ? u"—"_s : number(floorValue, row.unit)),
                       ratio, row.goal, number(row.value.min(), row.unit), number(row.value.median(), row.unit),
@@ -226,7 +246,7 @@ void printTable(const QList<Row> &rows, int runs)
                 + u" |"_s;
         std::printf("%s\n", out.toUtf8().constData());
     };
-    std::printf("\nNuvela benchmarks, %d run(s) each; ratio = median / floor median\n\n", runs);
+    std::printf("\nNuvela benchmarks, %d run(s) each; ratio = median over the rounds of figure / floor\n\n", runs);
     print(head);
     QStringList rule;
     for (qsizetype w : widths)
@@ -310,37 +330,31 @@ public:
                                     &staffScaledRss, &parentHome, &parentHomeRss, &parentScaled,  &parentScaledRss};
 
         for (int i = 0; i < m_runs; ++i) {
-            if (auto s = runToLine(m_paths.bare, {}, m_env, "nuvela-bench painted="); !s) {
-                ++m_failures;
-            } else {
-                firstFrame.floor.values.append(s->ms);
-                signIn.floor.values.append(s->ms);
-                home.floor.values.append(s->ms);
-                signInRss.floor.values.append(s->field(u"hwm_kb"_s) / 1024);
-                homeRss.floor.values.append(s->field(u"hwm_kb"_s) / 1024);
-                for (Row *row : {&staffHome, &parentHome})
-                    row->floor.values.append(s->ms);
-                for (Row *row : {&staffHomeRss, &parentHomeRss})
-                    row->floor.values.append(s->field(u"hwm_kb"_s) / 1024);
-            }
-            if (auto s = program(u"first-frame"_s))
-                firstFrame.value.values.append(s->ms);
-            if (auto s = program(u"LoginScreen"_s)) {
-                signIn.value.values.append(s->ms);
-                signInRss.value.values.append(s->field(u"hwm_kb"_s) / 1024);
-            }
+            inTurn(
+                i,
+                [&] {
+                    floorOf(bare(), {&firstFrame, &signIn}, {&signInRss});
+                },
+                [&] {
+                    if (auto s = program(u"first-frame"_s))
+                        firstFrame.value.values.append(s->ms);
+                    if (auto s = program(u"LoginScreen"_s)) {
+                        signIn.value.values.append(s->ms);
+                        signInRss.value.values.append(s->field(u"hwm_kb"_s) / 1024);
+                    }
+                });
         }
 
         if (m_keyring && prepareSession()) {
             for (int i = 0; i < m_runs; ++i) {
-                if (auto s = program(u"OwnerHomeScreen"_s)) {
-                    home.value.values.append(s->ms);
-                    homeRss.value.values.append(s->field(u"hwm_kb"_s) / 1024);
-                    for (Row *row : {&homeScaled, &homeHuge})
-                        row->floor.values.append(s->ms);
-                    for (Row *row : {&homeScaledRss, &homeHugeRss})
-                        row->floor.values.append(s->field(u"hwm_kb"_s) / 1024);
-                }
+                inTurn(
+                    i, [&] { floorOf(bare(), {&home}, {&homeRss}); },
+                    [&] {
+                        if (auto s = program(u"OwnerHomeScreen"_s)) {
+                            home.value.values.append(s->ms);
+                            homeRss.value.values.append(s->field(u"hwm_kb"_s) / 1024);
+                        }
+                    });
             }
             for (int i = 0; i < m_runs; ++i) {
                 if (auto s = program(u"OwnerHomeScreen"_s, m_idleMs))
@@ -349,9 +363,8 @@ public:
                         runToLine(m_paths.bare, {}, programEnv(u"first-frame"_s, m_idleMs), "nuvela-bench painted="))
                     idle.floor.values.append(idleShare(*s));
             }
-            homeOf(u"prepare-staff"_s, u"EmployeeHomeScreen"_s, staffHome, staffHomeRss, &staffScaled, &staffScaledRss);
-            homeOf(u"prepare-parent"_s, u"ParentHomeScreen"_s, parentHome, parentHomeRss, &parentScaled,
-                   &parentScaledRss);
+            homeOf(u"prepare-staff"_s, u"EmployeeHomeScreen"_s, staffHome, staffHomeRss);
+            homeOf(u"prepare-parent"_s, u"ParentHomeScreen"_s, parentHome, parentHomeRss);
         } else {
             const QString why = m_keyring ? u"sign-in failed"_s : u"no keyring"_s;
             for (Row *row : restored)
@@ -376,23 +389,27 @@ public:
         } sizes[] = {{0, u"12 children, 4 staff"_s},
                      {500, u"500 children, 100 staff"_s},
                      {5000, u"5,000 children, 1,000 staff"_s}};
+        // The seed's backend keeps running beside a larger one: the larger
+        // homes take their floor, the seed home, in the same rounds.
+        const QString seedSite = m_site;
+        LocalBackend scaledBackend(m_paths.backend);
         for (const auto &size : sizes) {
             if (size.seedScale > 0) {
-                if (!backend.start(size.seedScale)) {
+                if (!scaledBackend.start(size.seedScale)) {
                     std::fprintf(stderr, "bench: the local backend did not start at scale %d\n", size.seedScale);
                     return 1;
                 }
-                m_site = backend.site();
+                m_site = scaledBackend.site();
             }
             if (size.seedScale == 500 && homeScaled.note.isEmpty()) {
-                homeOf(u"prepare"_s, u"OwnerHomeScreen"_s, homeScaled, homeScaledRss);
-                homeOf(u"prepare-staff"_s, u"EmployeeHomeScreen"_s, staffScaled, staffScaledRss);
-                homeOf(u"prepare-parent"_s, u"ParentHomeScreen"_s, parentScaled, parentScaledRss);
+                scaledHomeOf(u"prepare"_s, u"OwnerHomeScreen"_s, seedSite, homeScaled, homeScaledRss);
+                scaledHomeOf(u"prepare-staff"_s, u"EmployeeHomeScreen"_s, seedSite, staffScaled, staffScaledRss);
+                scaledHomeOf(u"prepare-parent"_s, u"ParentHomeScreen"_s, seedSite, parentScaled, parentScaledRss);
             }
             if (size.seedScale == 5000 && homeHuge.note.isEmpty() && m_smoke)
                 homeHuge.note = homeHugeRss.note = u"not in a smoke run"_s;
             if (size.seedScale == 5000 && homeHuge.note.isEmpty())
-                homeOf(u"prepare"_s, u"OwnerHomeScreen"_s, homeHuge, homeHugeRss);
+                scaledHomeOf(u"prepare"_s, u"OwnerHomeScreen"_s, seedSite, homeHuge, homeHugeRss);
             const Pairs holder = samplesOf(u"children"_s, u"raw-children"_s);
             const Pairs records = samplesOf(u"records"_s, u"raw-records"_s);
             const Pairs owner = samplesOf(u"owner"_s, u"raw-owner"_s);
@@ -438,26 +455,85 @@ private:
         }
         return s;
     }
-    // Signs `who` in and measures their home `screen` into `time` and `rss`;
-    // `floorTime` and `floorRss` (the same home on a larger seed) take the
-    // same runs as their floor.
-    void homeOf(const QString &who, const QString &screen, Row &time, Row &rss, Row *floorTime = nullptr,
-                Row *floorRss = nullptr) const
+    // The bare window, the floor of the start-up figures. Each figure runs it
+    // in the same rounds as its own runs: the machine's speed drifts over a
+    // bench of several minutes, and a floor measured minutes apart from its
+    // figure would carry that drift into the ratio.
+    std::optional<Sample> bare() const
+    {
+        std::optional<Sample> s = runToLine(m_paths.bare, {}, m_env, "nuvela-bench painted=");
+        if (!s)
+            ++m_failures;
+        return s;
+    }
+    // Adds a run to the floors of the time rows and (in MiB) of the RSS rows.
+    static void floorOf(const std::optional<Sample> &s, std::initializer_list<Row *> time,
+                        std::initializer_list<Row *> rss)
+    {
+        if (!s)
+            return;
+        for (Row *row : time)
+            row->floor.values.append(s->ms);
+        for (Row *row : rss)
+            row->floor.values.append(s->field(u"hwm_kb"_s) / 1024);
+    }
+    // The two halves of a round, the floor's run first in even rounds and
+    // second in odd ones, so that neither always meets a warmer cache.
+    template <typename Floor, typename Figure>
+    static void inTurn(int round, Floor floorRun, Figure figureRun)
+    {
+        if (round % 2 == 0) {
+            floorRun();
+            figureRun();
+        } else {
+            figureRun();
+            floorRun();
+        }
+    }
+    // Signs `who` in and measures their home `screen` into `time` and `rss`,
+    // each round with a run of the bare window as their floor.
+    void homeOf(const QString &who, const QString &screen, Row &time, Row &rss) const
     {
         if (!prepareSession(who)) {
             time.note = rss.note = u"sign-in failed"_s;
             return;
         }
         for (int i = 0; i < m_runs; ++i) {
-            if (auto s = program(screen)) {
-                time.value.values.append(s->ms);
-                rss.value.values.append(s->field(u"hwm_kb"_s) / 1024);
-                if (floorTime)
-                    floorTime->floor.values.append(s->ms);
-                if (floorRss)
-                    floorRss->floor.values.append(s->field(u"hwm_kb"_s) / 1024);
-            }
+            inTurn(
+                i, [&] { floorOf(bare(), {&time}, {&rss}); },
+                [&] {
+                    if (auto s = program(screen)) {
+                        time.value.values.append(s->ms);
+                        rss.value.values.append(s->field(u"hwm_kb"_s) / 1024);
+                    }
+                });
         }
+    }
+    // The same home on the larger seed the bench points at now (`time`,
+    // `rss`) and on the seed at `seedSite` (their floor), in turn in each
+    // round. A session belongs to one backend, so each run signs in first.
+    void scaledHomeOf(const QString &who, const QString &screen, const QString &seedSite, Row &time, Row &rss)
+    {
+        const QString scaledSite = m_site;
+        auto atSite = [&](const QString &site) -> std::optional<Sample> {
+            m_site = site;
+            if (!prepareSession(who))
+                return std::nullopt;
+            return program(screen);
+        };
+        for (int i = 0; i < m_runs; ++i) {
+            inTurn(
+                i, [&] { floorOf(atSite(seedSite), {&time}, {&rss}); },
+                [&] {
+                    if (auto s = atSite(scaledSite)) {
+                        time.value.values.append(s->ms);
+                        rss.value.values.append(s->field(u"hwm_kb"_s) / 1024);
+                    }
+                });
+        }
+        m_site = scaledSite;
+        if (time.value.values.isEmpty())
+            time.note = rss.note = u"sign-in failed"_s;
     }
     std::optional<Sample> client(const QString &figure) const
     {
