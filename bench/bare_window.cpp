@@ -37,13 +37,20 @@ protected:
         if (m_painted)
             return;
         m_painted = true;
+        // As the program does: the line goes out right after this frame.
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
+    }
+    void customEvent(QEvent *event) override
+    {
+        if (event->type() != QEvent::User)
+            return QLabel::customEvent(event);
         // As the program does with NUVELA_BENCH_IDLE_MS: idle first, then
         // report the processor time used meanwhile.
         const int idleMs = qEnvironmentVariableIntValue("NUVELA_BENCH_IDLE_MS");
-        QTimer::singleShot(0, qApp, [idleMs] {
-            const double before = cpuMs();
-            QTimer::singleShot(std::max(0, idleMs), qApp, [idleMs, before] { report(idleMs, before); });
-        });
+        if (idleMs <= 0)
+            return report(0, 0);
+        const double before = cpuMs();
+        QTimer::singleShot(idleMs, qApp, [idleMs, before] { report(idleMs, before); });
     }
 
 private:

@@ -13,6 +13,10 @@ namespace nuvela::host {
 
 namespace {
 
+// Posted when the counted frame is painted; at the highest priority it is
+// taken right after that frame's event, ahead of what was queued before.
+const QEvent::Type kFrameEndEvent = QEvent::Type(QEvent::registerEventType());
+
 // One "Name:   123 kB" line of /proc/self/status, in KiB.
 QByteArray statusField(const QByteArray &status, const QByteArray &name)
 {
@@ -36,7 +40,20 @@ void PaintProbe::installFromEnvironment()
     QCoreApplication::instance()->installEventFilter(new PaintProbe(screen, QCoreApplication::instance()));
 }
 
-PaintProbe::PaintProbe(QByteArray screen, QObject *parent) : QObject(parent), m_screen(std::move(screen)) { }
+PaintProbe::PaintProbe(QByteArray screen, QObject *parent, Report report)
+    : QObject(parent),
+      m_screen(std::move(screen)),
+      m_report(std::move(report))
+{
+    if (!m_report) {
+        m_report = [](const QByteArray &line) {
+            const QByteArray out = line + '\n';
+            std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        };
+    }
+}
 
 bool PaintProbe::isScreen(const QObject *widget, const QByteArray &screen)
 {
@@ -74,25 +91,29 @@ bool PaintProbe::eventFilter(QObject *watched, QEvent *event)
 {
     if (!m_seen && event->type() == QEvent::Paint && isScreen(watched, m_screen)) {
         m_seen = true;
-        const int idleMs = qEnvironmentVariableIntValue(kBenchIdleEnv);
-        auto report = [this](QByteArray extra) {
-            const QByteArray line = reportLine(m_screen) + extra + '\n';
-            std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
-        };
         // The rest of this frame is painted first.
-        QTimer::singleShot(0, this, [this, idleMs, report] {
-            if (idleMs <= 0)
-                return report({});
-            const double before = processCpuMs();
-            QTimer::singleShot(idleMs, this, [idleMs, before, report] {
-                report(" idle_ms=" + QByteArray::number(idleMs)
-                       + " idle_cpu_ms=" + QByteArray::number(processCpuMs() - before, 'f', 1));
-            });
-        });
+        QCoreApplication::postEvent(this, new QEvent(kFrameEndEvent), Qt::HighEventPriority);
     }
     return QObject::eventFilter(watched, event);
+}
+
+void PaintProbe::customEvent(QEvent *event)
+{
+    if (event->type() != kFrameEndEvent)
+        return QObject::customEvent(event);
+    const int idleMs = qEnvironmentVariableIntValue(kBenchIdleEnv);
+    if (idleMs <= 0)
+        return report({});
+    const double before = processCpuMs();
+    QTimer::singleShot(idleMs, this, [this, idleMs, before] {
+        report(" idle_ms=" + QByteArray::number(idleMs)
+               + " idle_cpu_ms=" + QByteArray::number(processCpuMs() - before, 'f', 1));
+    });
+}
+
+void PaintProbe::report(const QByteArray &extra)
+{
+    m_report(reportLine(m_screen) + extra);
 }
 
 } // namespace nuvela::host

@@ -7,7 +7,9 @@
 // and quits. <screen> is "first-frame" (any first paint of the window) or
 // the class name of a screen widget ("LoginScreen", "OwnerHomeScreen"); a
 // screen that sets the property "nuvelaBenchReady" to false is counted only
-// once it has set it to true again (its first data are shown). With
+// once it has set it to true again (its first data are shown). The line is
+// written as soon as that frame's event has been handled, before any work
+// the event loop had queued meanwhile (answers that came, timers). With
 // NUVELA_BENCH_IDLE_MS=<ms> as well, the program first stays idle that long
 // after the frame and adds the processor time it used meanwhile to the line
 // (" idle_ms=<ms> idle_cpu_ms=<ms>"). Used only by
@@ -16,6 +18,8 @@
 
 #include <QByteArray>
 #include <QObject>
+
+#include <functional>
 
 namespace nuvela::host {
 
@@ -29,7 +33,10 @@ public:
     // Installs the probe on the application when the variable is set.
     static void installFromEnvironment();
 
-    explicit PaintProbe(QByteArray screen, QObject *parent = nullptr);
+    // Takes the report line; by default it goes to standard output and the
+    // program ends.
+    using Report = std::function<void(const QByteArray &line)>;
+    explicit PaintProbe(QByteArray screen, QObject *parent = nullptr, Report report = {});
 
     // Whether a paint of `widget` counts as a paint of `screen`.
     static bool isScreen(const QObject *widget, const QByteArray &screen);
@@ -40,9 +47,13 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void customEvent(QEvent *event) override;
 
 private:
+    void report(const QByteArray &extra);
+
     QByteArray m_screen;
+    Report m_report;
     bool m_seen = false;
 };
 
