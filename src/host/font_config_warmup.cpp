@@ -101,6 +101,8 @@ struct Warmup {
     std::thread edits;
     // Whether a read was started before.
     bool readStarted = false;
+    // Set once the fill's thread has made ready what it asks of the loader.
+    std::future<void> fillPrepared;
     // A start that ends before the application (a window that could not be
     // made) still waits for the read.
     ~Warmup()
@@ -144,10 +146,11 @@ void fillFontDatabaseAhead()
         return;
     // After the configuration's read, on the same thread's turn: two reads
     // at once would each load the configuration. The fill's first ask would
-    // wait for a library being loaded (the application file, next), so the
-    // thread makes ready what that ask needs before this one goes on.
+    // wait for a library being loaded (the application file), so the thread
+    // makes ready what that ask needs before such a load starts
+    // (waitForFontFillPrepared); the caller goes on meanwhile.
     std::promise<void> prepared;
-    std::future<void> preparedDone = prepared.get_future();
+    warmup().fillPrepared = prepared.get_future();
     warmup().thread = std::thread([configRead = std::move(warmup().thread), prepared = std::move(prepared)]() mutable {
         prepareFontMatchCacheOnThisThread();
         // On the configuration read, beside the fill and the application's
@@ -170,7 +173,12 @@ void fillFontDatabaseAhead()
         // its own lock; the application's fonts are added to it as before.
         QFontDatabase::families();
     });
-    preparedDone.wait();
+}
+
+void waitForFontFillPrepared()
+{
+    if (warmup().fillPrepared.valid())
+        warmup().fillPrepared.get();
 }
 
 void waitForFontConfigWarmup()

@@ -15,8 +15,12 @@ void startFontConfigWarmup();
 // Once the GUI application exists: after that read, the same thread fills
 // Qt's font database from it (the list of the desktop's fonts the first text
 // would otherwise make on the GUI thread). Nothing when there is no GUI
-// application.
+// application. It returns without waiting for the thread to run.
 void fillFontDatabaseAhead();
+// Returns once the fill's thread has made ready what its first ask needs of
+// the loader (at once when no fill was started). A library loaded after this
+// does not hold the fill up; one loaded before it would, until its load ends.
+void waitForFontFillPrepared();
 // Returns once the read (and the fill) have ended, at once when none was
 // started. The fill uses the GUI application: it is waited for before that
 // goes.

@@ -55,6 +55,9 @@ bool HostWindow::openWindow(const QString &title, const QPoint &origin, const QS
 
 bool HostWindow::onWindowCreated()
 {
+    // The font database's fill, on its own thread, asks the loader for what
+    // its first font needs before the application file's load holds it.
+    waitForFontFillPrepared();
     if (!m_application.load(m_project.applicationLibraryPath)) {
         qCWarning(lcHost, "[host][application] loading %s failed - the program cannot start: %s",
                   qUtf8Printable(m_project.applicationLibraryPath), qUtf8Printable(m_application.errorString()));

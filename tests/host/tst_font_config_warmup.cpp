@@ -23,6 +23,10 @@ private Q_SLOTS:
     {
         startFontConfigWarmup();
         fillFontDatabaseAhead();
+        // The host waits for the fill's thread to be ready before it loads the
+        // application file; a second wait (a second window) returns at once.
+        waitForFontFillPrepared();
+        waitForFontFillPrepared();
         waitForFontConfigWarmup();
 
         // Every family fontconfig lists is in the database the thread filled.
@@ -87,8 +91,9 @@ private Q_SLOTS:
 
     void readAheadIsTheConfigurationOfTheDesktop()
     {
-        // Waiting for a read never started returns at once.
+        // Waiting with no read or fill under way returns at once.
         waitForFontConfigWarmup();
+        waitForFontFillPrepared();
         startFontConfigWarmup();
         waitForFontConfigWarmup();
         waitForFontConfigWarmup();
