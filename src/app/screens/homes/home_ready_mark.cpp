@@ -1,5 +1,6 @@
 #include "screens/homes/home_ready_mark.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
 
@@ -31,8 +32,26 @@ void HomeReadyMark::endOne()
 {
     if (m_pending > 0)
         --m_pending;
-    if (!m_sealed || m_pending > 0 || m_ready)
+    if (!m_sealed || m_pending > 0 || m_ready || m_settling)
         return;
+    if (m_settleFirst) {
+        m_settling = true;
+        // Rows put into a card on screen show a turn later; the layouts
+        // they change ask to be done again one level up at a time.
+        QTimer::singleShot(0, this, [this] {
+            m_settling = false;
+            if (m_pending > 0 || m_ready)
+                return;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            markReady();
+        });
+        return;
+    }
+    markReady();
+}
+
+void HomeReadyMark::markReady()
+{
     m_ready = true;
     if (m_home) {
         m_home->setProperty("nuvelaBenchReady", true);

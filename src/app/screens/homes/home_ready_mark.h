@@ -45,6 +45,11 @@ public:
     void waitFor(QCoro::Task<> load);
     // Every wait has been given: the home is ready once they have ended.
     void seal();
+    // The home is marked ready a turn after its last wait ends, once what
+    // the last answers left queued (their layouts among it) has been done:
+    // the frame that shows the data shows them laid out, not in the room
+    // of the loading look.
+    void settleFirst() { m_settleFirst = true; }
     bool isReady() const { return m_ready; }
 
 Q_SIGNALS:
@@ -52,11 +57,14 @@ Q_SIGNALS:
 
 private:
     void endOne();
+    void markReady();
 
     QPointer<QWidget> m_home;
     int m_pending = 0;
     bool m_sealed = false;
     bool m_ready = false;
+    bool m_settleFirst = false;
+    bool m_settling = false;
 };
 
 // Runs `work` once, at the turn of the event loop after the first paint of

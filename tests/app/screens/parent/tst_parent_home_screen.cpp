@@ -11,6 +11,7 @@
 #include "providers/auth_provider.h"
 #include "providers/children_provider.h"
 #include "providers/session_view.h"
+#include "screens/common/schedule/today_schedule_card.h"
 #include "screens/homes/role_home_drawer_host.h"
 #include "screens/linked_role_modes.h"
 #include "screens/parent/home/parent_daycare_switcher.h"
@@ -318,11 +319,20 @@ private Q_SLOTS:
         QStringList unfinished;
         watch.atFrame = [&] {
             QWidget *window = home->window();
+            // A card drawn before its layout has taken its answer's rows
+            // is drawn at its old height, its rows squeezed or missing.
+            const auto laidOut = [](const QWidget *widget) {
+                return widget->height() >= widget->minimumSizeHint().height();
+            };
             for (ParentHomeCard *card : tab->findChildren<ParentHomeCard *>()) {
                 atTheFrame.append(card);
-                if (!card->isHidden() && card->mapTo(window, QPoint()).y() < window->height() && card->isLoading())
+                if (!card->isHidden() && card->mapTo(window, QPoint()).y() < window->height()
+                    && (card->isLoading() || !laidOut(card)))
                     unfinished.append(card->objectName());
             }
+            if (auto *schedule = tab->findChild<TodayScheduleCard *>();
+                schedule && !schedule->isHidden() && !laidOut(schedule))
+                unfinished.append(schedule->objectName());
         };
         home->installEventFilter(&watch);
         m_navigator->push(home, RouteSettings(u"/"_s));

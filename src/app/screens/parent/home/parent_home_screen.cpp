@@ -195,6 +195,7 @@ ParentHomeScreen::ParentHomeScreen(QWidget *parent) : QWidget(parent)
 
     rebuildTitle();
     m_ready->waitFor(m_switcher, &ParentDaycareSwitcherAppBarAction::loadEnded, m_switcher->isLoading());
+    m_ready->settleFirst();
     m_ready->seal();
     // Not waited for, once the home has been drawn with its first data.
     connect(m_ready, &HomeReadyMark::ready, this,
