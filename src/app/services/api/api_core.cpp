@@ -344,7 +344,7 @@ QString demangledName(const std::type_info &type)
 // application is), any other thread until it finishes. What belongs to a
 // caller stays the caller's: the token and headers go with each request,
 // and cookies are kept by each client (the manager keeps none).
-QNetworkAccessManager *threadNetwork()
+QNetworkAccessManager *keptThreadNetwork()
 {
     thread_local QPointer<QNetworkAccessManager> network;
     if (network)
@@ -857,7 +857,7 @@ QCoro::Task<ApiReply> ApiCore::Private::exchange(std::shared_ptr<Private> self, 
             netRequest.setHeader(QNetworkRequest::CookieHeader, QVariant::fromValue(cookies));
     }
 
-    QNetworkAccessManager *network = threadNetwork();
+    QNetworkAccessManager *network = keptThreadNetwork();
     QNetworkReply *reply = nullptr;
     bool hasBody = false;
     if (req.form) {
@@ -1024,6 +1024,11 @@ bool ApiCore::isAllowedAddress(const QUrl &url)
     if (scheme == u"https"_s)
         return !url.host().isEmpty();
     return scheme == u"http"_s && isLoopbackHost(url.host());
+}
+
+QNetworkAccessManager *ApiCore::threadNetwork()
+{
+    return keptThreadNetwork();
 }
 
 namespace {

@@ -156,6 +156,11 @@ public:
     // loopback host (127.0.0.0/8, ::1, localhost). Requests to any other
     // address fail (kind `unknown`) without leaving the machine.
     static bool isAllowedAddress(const QUrl &url);
+    // The network manager the calling thread sends through, made at its
+    // first request and kept (see api_core.cpp). The other small clients of
+    // the backend send through it too, so that a start makes one manager,
+    // with one worker thread and one set of connections.
+    static QNetworkAccessManager *threadNetwork();
 
     // The connect limit is always 15 s; send and receive are 15 s unless the
     // request names its own (withTimeout).

@@ -5,6 +5,8 @@
 #include "utils/signal_wait.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -58,7 +60,8 @@ private:
 
 PushHttpClient::PushHttpClient(std::chrono::milliseconds connectLimit, std::chrono::milliseconds receiveLimit)
     : m_connect(connectLimit),
-      m_receive(receiveLimit)
+      m_receive(receiveLimit),
+      m_cookies(std::make_shared<QNetworkCookieJar>())
 {
 }
 
@@ -82,10 +85,8 @@ QCoro::Task<PushHttpReply> PushHttpClient::send(QByteArray verb, QString path, Q
         url.setQuery(query);
     if (!url.isValid() || !ApiCore::isAllowedAddress(url))
         throw PushHttpError("refused address");
-    if (!m_network)
-        m_network = std::make_shared<QNetworkAccessManager>();
-    // The manager stays alive for the request even when the client goes.
-    const std::shared_ptr<QNetworkAccessManager> network = m_network;
+    // The jar stays for the request even when the client goes.
+    const std::shared_ptr<QNetworkCookieJar> cookies = m_cookies;
 
     QNetworkRequest request(url);
     request.setTransferTimeout(0);
@@ -93,6 +94,13 @@ QCoro::Task<PushHttpReply> PushHttpClient::send(QByteArray verb, QString path, Q
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    // The manager is the API client's; this client's cookies are sent and
+    // kept here.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    if (const QList<QNetworkCookie> sent = cookies->cookiesForUrl(url); !sent.isEmpty())
+        request.setHeader(QNetworkRequest::CookieHeader, QVariant::fromValue(sent));
+    QNetworkAccessManager *network = ApiCore::threadNetwork();
     QNetworkReply *reply = nullptr;
     if (verb == "GET") {
         reply = network->get(request);
@@ -107,6 +115,9 @@ QCoro::Task<PushHttpReply> PushHttpClient::send(QByteArray verb, QString path, Q
     if (!guard)
         throw PushHttpError("request ended");
     reply->deleteLater();
+    if (const auto given = reply->header(QNetworkRequest::SetCookieHeader).value<QList<QNetworkCookie>>();
+        !given.isEmpty())
+        cookies->setCookiesFromUrl(given, reply->url());
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (watch->timedOut())
         throw PushHttpError("time limit");

@@ -1,11 +1,12 @@
 #pragma once
 
 // The small HTTP client of the desktop notification poll and the push
-// channel registration. They keep their own connection to the backend, apart
-// from the API client (no refresh, no retries, no breadcrumbs): one request,
-// a connect limit and a receive limit on the Clock's timers, the bearer
-// token, and the status and body back. Addresses follow the API client's
-// rule: https, or plain http to this machine.
+// channel registration. They send through the API client's network manager
+// (its worker thread and connections), but apart from the API client (no
+// refresh, no retries, no breadcrumbs, cookies of their own): one request, a
+// connect limit and a receive limit on the Clock's timers, the bearer token,
+// and the status and body back. Addresses follow the API client's rule:
+// https, or plain http to this machine.
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -16,7 +17,7 @@
 #include <memory>
 #include <stdexcept>
 
-class QNetworkAccessManager;
+class QNetworkCookieJar;
 
 namespace nuvela {
 
@@ -54,7 +55,7 @@ private:
 
     std::chrono::milliseconds m_connect;
     std::chrono::milliseconds m_receive;
-    std::shared_ptr<QNetworkAccessManager> m_network;
+    std::shared_ptr<QNetworkCookieJar> m_cookies;
 };
 
 } // namespace nuvela
