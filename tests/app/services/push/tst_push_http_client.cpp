@@ -5,6 +5,7 @@
 #include "services/api/api_core.h"
 #include "services/push/push_http_client.h"
 
+#include "support/network_threads.h"
 #include "support/recording_server.h"
 #include "support/task_runner.h"
 #include "support/test_main.h"
@@ -19,19 +20,6 @@ using namespace nuvela::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-// The threads of this process that network managers started for HTTP.
-int networkThreads()
-{
-    int count = 0;
-    const QStringList tasks = QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &task : tasks) {
-        QFile name(u"/proc/self/task/%1/comm"_s.arg(task));
-        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "QNetworkAccessM")
-            ++count;
-    }
-    return count;
-}
 
 // The status of a GET, or 0 when the request did not come back.
 int pushGet(PushHttpClient &client, const QString &path)

@@ -5,6 +5,7 @@
 // is being taken apart.
 
 #include "services/api/api_core.h"
+#include "support/network_threads.h"
 #include "support/recording_server.h"
 #include "support/task_runner.h"
 #include "support/test_main.h"
@@ -27,19 +28,6 @@ using namespace nuvela::test;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// The threads of this process that network managers started for HTTP.
-int networkThreads()
-{
-    int count = 0;
-    const QStringList tasks = QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &task : tasks) {
-        QFile name(u"/proc/self/task/%1/comm"_s.arg(task));
-        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "QNetworkAccessM")
-            ++count;
-    }
-    return count;
-}
 
 // Added before any client was made, so it runs after the routines the
 // clients added, at the last moment the application still stands. A thread
