@@ -333,33 +333,6 @@ QString demangledName(const std::type_info &type)
     return text;
 }
 
-// ---- the network manager ---------------------------------------------------
-
-// The network manager every client on this thread sends through. A manager
-// is costly to make and to warm up (its worker thread, a connection of its
-// own to the backend, proxy look-up and TLS set-up), and a screen may make
-// a client for a single call, so there is one per thread, made at the first
-// request and kept: the application's thread keeps it until the
-// application starts to end (its thread must be gone before the
-// application is), any other thread until it finishes. What belongs to a
-// caller stays the caller's: the token and headers go with each request,
-// and cookies are kept by each client (the manager keeps none).
-QNetworkAccessManager *keptThreadNetwork()
-{
-    thread_local QPointer<QNetworkAccessManager> network;
-    if (network)
-        return network;
-    network = new QNetworkAccessManager;
-    network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    QThread *thread = QThread::currentThread();
-    QCoreApplication *app = QCoreApplication::instance();
-    if (app && app->thread() == thread)
-        deleteAsTheApplicationEnds(network);
-    else
-        QObject::connect(thread, &QThread::finished, network, &QObject::deleteLater);
-    return network;
-}
-
 // ---- the local error log entry --------------------------------------------
 
 QCoro::Task<> writeLocalApiErrorLog(std::exception_ptr error, TransportFailure failure)
@@ -857,7 +830,7 @@ QCoro::Task<ApiReply> ApiCore::Private::exchange(std::shared_ptr<Private> self, 
             netRequest.setHeader(QNetworkRequest::CookieHeader, QVariant::fromValue(cookies));
     }
 
-    QNetworkAccessManager *network = keptThreadNetwork();
+    QNetworkAccessManager *network = ApiCore::threadNetwork();
     QNetworkReply *reply = nullptr;
     bool hasBody = false;
     if (req.form) {
@@ -1026,9 +999,29 @@ bool ApiCore::isAllowedAddress(const QUrl &url)
     return scheme == u"http"_s && isLoopbackHost(url.host());
 }
 
+// The network manager every client on this thread sends through. A manager
+// is costly to make and to warm up (its worker thread, a connection of its
+// own to the backend, proxy look-up and TLS set-up), and a screen may make
+// a client for a single call, so there is one per thread, made at the first
+// request and kept: the application's thread keeps it until the
+// application starts to end (its thread must be gone before the
+// application is), any other thread until it finishes. What belongs to a
+// caller stays the caller's: the token and headers go with each request,
+// and cookies are kept by each client (the manager keeps none).
 QNetworkAccessManager *ApiCore::threadNetwork()
 {
-    return keptThreadNetwork();
+    thread_local QPointer<QNetworkAccessManager> network;
+    if (network)
+        return network;
+    network = new QNetworkAccessManager;
+    network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    QThread *thread = QThread::currentThread();
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && app->thread() == thread)
+        deleteAsTheApplicationEnds(network);
+    else
+        QObject::connect(thread, &QThread::finished, network, &QObject::deleteLater);
+    return network;
 }
 
 namespace {
