@@ -333,28 +333,19 @@ public:
             inTurn(
                 i,
                 [&] {
-                    floorOf(bare(), {&firstFrame, &signIn}, {&signInRss});
+                    addRun(bare(), &Row::floor, {&firstFrame, &signIn}, {&signInRss});
                 },
                 [&] {
-                    if (auto s = program(u"first-frame"_s))
-                        firstFrame.value.values.append(s->ms);
-                    if (auto s = program(u"LoginScreen"_s)) {
-                        signIn.value.values.append(s->ms);
-                        signInRss.value.values.append(s->field(u"hwm_kb"_s) / 1024);
-                    }
+                    addRun(program(u"first-frame"_s), &Row::value, {&firstFrame});
+                    addRun(program(u"LoginScreen"_s), &Row::value, {&signIn}, {&signInRss});
                 });
         }
 
         if (m_keyring && prepareSession()) {
             for (int i = 0; i < m_runs; ++i) {
                 inTurn(
-                    i, [&] { floorOf(bare(), {&home}, {&homeRss}); },
-                    [&] {
-                        if (auto s = program(u"OwnerHomeScreen"_s)) {
-                            home.value.values.append(s->ms);
-                            homeRss.value.values.append(s->field(u"hwm_kb"_s) / 1024);
-                        }
-                    });
+                    i, [&] { addRun(bare(), &Row::floor, {&home}, {&homeRss}); },
+                    [&] { addRun(program(u"OwnerHomeScreen"_s), &Row::value, {&home}, {&homeRss}); });
             }
             for (int i = 0; i < m_runs; ++i) {
                 if (auto s = program(u"OwnerHomeScreen"_s, m_idleMs))
@@ -466,16 +457,17 @@ private:
             ++m_failures;
         return s;
     }
-    // Adds a run to the floors of the time rows and (in MiB) of the RSS rows.
-    static void floorOf(const std::optional<Sample> &s, std::initializer_list<Row *> time,
-                        std::initializer_list<Row *> rss)
+    // Adds a run to one side (&Row::value or &Row::floor) of the time rows
+    // and, in MiB, of the RSS rows; a run that failed adds nothing.
+    static void addRun(const std::optional<Sample> &s, Stats Row::*side, std::initializer_list<Row *> time,
+                       std::initializer_list<Row *> rss = {})
     {
         if (!s)
             return;
         for (Row *row : time)
-            row->floor.values.append(s->ms);
+            (row->*side).values.append(s->ms);
         for (Row *row : rss)
-            row->floor.values.append(s->field(u"hwm_kb"_s) / 1024);
+            (row->*side).values.append(s->field(u"hwm_kb"_s) / 1024);
     }
     // The two halves of a round, the floor's run first in even rounds and
     // second in odd ones, so that neither always meets a warmer cache.
@@ -500,13 +492,8 @@ private:
         }
         for (int i = 0; i < m_runs; ++i) {
             inTurn(
-                i, [&] { floorOf(bare(), {&time}, {&rss}); },
-                [&] {
-                    if (auto s = program(screen)) {
-                        time.value.values.append(s->ms);
-                        rss.value.values.append(s->field(u"hwm_kb"_s) / 1024);
-                    }
-                });
+                i, [&] { addRun(bare(), &Row::floor, {&time}, {&rss}); },
+                [&] { addRun(program(screen), &Row::value, {&time}, {&rss}); });
         }
     }
     // The same home on the larger seed the bench points at now (`time`,
@@ -523,13 +510,8 @@ private:
         };
         for (int i = 0; i < m_runs; ++i) {
             inTurn(
-                i, [&] { floorOf(atSite(seedSite), {&time}, {&rss}); },
-                [&] {
-                    if (auto s = atSite(scaledSite)) {
-                        time.value.values.append(s->ms);
-                        rss.value.values.append(s->field(u"hwm_kb"_s) / 1024);
-                    }
-                });
+                i, [&] { addRun(atSite(seedSite), &Row::floor, {&time}, {&rss}); },
+                [&] { addRun(atSite(scaledSite), &Row::value, {&time}, {&rss}); });
         }
         m_site = scaledSite;
         if (time.value.values.isEmpty())
