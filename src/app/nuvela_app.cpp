@@ -27,6 +27,7 @@
 #include "theme/fonts.h"
 #include "theme/theme.h"
 #include "widgets/base/control_policy.h"
+#include "widgets/base/kept_icon_pictures.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/snack_bar.h"
 #include "widgets/media/media_player.h"
@@ -497,6 +498,8 @@ bool runNuvelaApp(const host::HostContext &context)
 {
     applyBenchSiteUrl();
     HostChannel::setHostServices(context.services);
+    // The icons drawn in earlier runs come from their kept pictures.
+    kept_icon_pictures::open(kept_icon_pictures::defaultPath());
     // A later start with a link hands it to the window already open and ends.
     if (DeepLinkNavigation::handOverToRunningProgram(context.argumentsUtf8)) {
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });

@@ -3,8 +3,10 @@
 #include "services/platform/engines/plugin_library.h"
 #include "theme/theme.h"
 #include "utils/log_categories.h"
+#include "widgets/base/kept_icon_pictures.h"
 #include "widgets/platform/svg_engine.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 #include <QIconEngine>
@@ -14,7 +16,9 @@
 #include <QStyleOption>
 #include <QWidget>
 
+#include <cmath>
 #include <memory>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -56,8 +60,20 @@ svg_engine::Picture *tintedRenderer(const QString &name, const QByteArray &svg, 
     return out;
 }
 
+// What identifies the glyph's source in a kept picture's key: a glyph
+// changed by a new build is drawn anew.
+QByteArray sourceDigest(const QString &name, const QByteArray &svg)
+{
+    static QHash<QString, QByteArray> digests;
+    if (const auto it = digests.constFind(name); it != digests.cend())
+        return *it;
+    const QByteArray digest = QCryptographicHash::hash(svg, QCryptographicHash::Sha256).toHex().left(16);
+    digests.insert(name, digest);
+    return digest;
+}
+
 // Draws the outline glyph in one colour at any size; pixmaps are kept per
-// size and colour.
+// size and colour, in memory and, across runs, in the kept pictures.
 class TintedSvgEngine final : public QIconEngine {
 public:
     TintedSvgEngine(QString name, QByteArray svg, QColor color)
@@ -67,30 +83,43 @@ public:
     {
     }
 
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
-        const QColor color = colorFor(mode);
-        painter->save();
-        painter->setOpacity(painter->opacity() * color.alphaF());
-        if (svg_engine::Picture *picture = tintedRenderer(m_name, m_svg, color.rgb()))
-            picture->render(painter, QRectF(rect));
-        painter->restore();
+        // As Qt's own SVG icons do, the glyph is drawn once at the size it
+        // is shown and kept; a painter that scales, turns or stands between
+        // pixels draws it itself.
+        const QTransform transform = painter->combinedTransform();
+        if (transform.type() <= QTransform::TxTranslate && transform.dx() == std::round(transform.dx())
+            && transform.dy() == std::round(transform.dy()) && !rect.isEmpty()) {
+            painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+            return;
+        }
+        draw(painter, QRectF(rect), mode);
     }
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
     {
         // A button with no room for its icon asks for nothing.
         if (size.isEmpty())
             return {};
-        const QString key = u"nuvela-icon:"_s + m_name + u':' + QString::number(colorFor(mode).rgba(), 16) + u':'
+        const QColor color = colorFor(mode);
+        const QString key = u"nuvela-icon:"_s + m_name + u':' + QString::number(color.rgba(), 16) + u':'
             + QString::number(size.width()) + u'x' + QString::number(size.height());
         QPixmap pm;
         if (QPixmapCache::find(key, &pm))
             return pm;
-        pm = QPixmap(size);
-        pm.fill(Qt::transparent);
-        {
-            QPainter p(&pm);
-            paint(&p, QRect(QPoint(0, 0), size), mode, state);
+        const QByteArray keptKey = m_name.toUtf8() + ':' + sourceDigest(m_name, m_svg) + ':'
+            + QByteArray::number(color.rgba(), 16) + ':' + QByteArray::number(size.width()) + 'x'
+            + QByteArray::number(size.height());
+        if (std::optional<QImage> kept = kept_icon_pictures::find(keptKey); kept && kept->size() == size) {
+            pm = QPixmap::fromImage(*kept);
+        } else {
+            pm = QPixmap(size);
+            pm.fill(Qt::transparent);
+            {
+                QPainter p(&pm);
+                draw(&p, QRectF(QPoint(0, 0), size), mode);
+            }
+            kept_icon_pictures::keep(keptKey, pm.toImage());
         }
         QPixmapCache::insert(key, pm);
         return pm;
@@ -98,6 +127,15 @@ public:
     QIconEngine *clone() const override { return new TintedSvgEngine(m_name, m_svg, m_color); }
 
 private:
+    void draw(QPainter *painter, const QRectF &rect, QIcon::Mode mode) const
+    {
+        const QColor color = colorFor(mode);
+        painter->save();
+        painter->setOpacity(painter->opacity() * color.alphaF());
+        if (svg_engine::Picture *picture = tintedRenderer(m_name, m_svg, color.rgb()))
+            picture->render(painter, rect);
+        painter->restore();
+    }
     QColor colorFor(QIcon::Mode mode) const
     {
         QColor color = m_color;
