@@ -32,8 +32,13 @@ constexpr qsizetype kMaxFileBytes = kMaxPixelBytes + 1024 * 1024;
 // A run that drew new pictures writes them this long after the last one.
 constexpr int kSaveAfterMs = 10000;
 
+// A picture read from the file stays as its bytes there until it is looked
+// up; one this run drew is its image.
 struct Kept {
     QImage image;
+    qsizetype offset = -1;
+    int width = 0;
+    int height = 0;
     bool usedThisRun = false;
 };
 
@@ -42,6 +47,7 @@ struct Store {
     bool loaded = false;
     bool dirty = false;
     qsizetype pixelBytes = 0;
+    QByteArray file;
     QHash<QByteArray, Kept> pictures;
     QPointer<QTimer> saveTimer;
     bool quitHooked = false;
@@ -53,9 +59,9 @@ Store &store()
     return s;
 }
 
-qsizetype bytesOf(const QImage &image)
+qsizetype bytesOf(const Kept &kept)
 {
-    return qsizetype(image.width()) * image.height() * 4;
+    return qsizetype(kept.width) * kept.height * 4;
 }
 
 // The pictures of `data`, or none when it does not read as a whole.
@@ -89,12 +95,8 @@ std::optional<QHash<QByteArray, Kept>> parse(const QByteArray &data)
         pixels += size;
         if (pixels > kMaxPixelBytes || !has(size))
             return std::nullopt;
-        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-        if (image.isNull() || image.sizeInBytes() != size)
-            return std::nullopt;
-        std::memcpy(image.bits(), data.constData() + at, size_t(size));
+        out.insert(std::move(key), Kept{{}, at, width, height, false});
         at += size;
-        out.insert(std::move(key), Kept{std::move(image), false});
     }
     if (at != data.size())
         return std::nullopt;
@@ -114,16 +116,18 @@ void load()
         qCInfo(lcPlatform) << "[icons/kept] the kept pictures are not read:" << file.errorString();
         return;
     }
-    std::optional<QHash<QByteArray, Kept>> read = parse(file.readAll());
+    QByteArray data = file.readAll();
+    std::optional<QHash<QByteArray, Kept>> read = parse(data);
     if (!read) {
         // Replaced, whole, at the next write.
         qCInfo(lcPlatform) << "[icons/kept] the kept pictures do not read as a whole and are drawn anew";
         return;
     }
+    s.file = std::move(data);
     for (auto it = read->begin(); it != read->end(); ++it) {
         if (s.pictures.contains(it.key()))
             continue;
-        s.pixelBytes += bytesOf(it->image);
+        s.pixelBytes += bytesOf(*it);
         s.pictures.insert(it.key(), std::move(*it));
     }
 }
@@ -153,6 +157,7 @@ void open(const QString &path)
     s.loaded = false;
     s.dirty = false;
     s.pixelBytes = 0;
+    s.file.clear();
     s.pictures.clear();
     if (s.saveTimer)
         s.saveTimer->stop();
@@ -179,6 +184,13 @@ std::optional<QImage> find(const QByteArray &key)
     if (it == s.pictures.end())
         return std::nullopt;
     it->usedThisRun = true;
+    if (it->image.isNull()) {
+        QImage image(it->width, it->height, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull() || image.sizeInBytes() != bytesOf(*it))
+            return std::nullopt;
+        std::memcpy(image.bits(), s.file.constData() + it->offset, size_t(bytesOf(*it)));
+        it->image = std::move(image);
+    }
     return it->image;
 }
 
@@ -191,7 +203,7 @@ void keep(const QByteArray &key, const QImage &image)
     load();
     if (s.pictures.contains(key))
         return;
-    const qsizetype size = bytesOf(image);
+    const qsizetype size = qsizetype(image.width()) * image.height() * 4;
     if (s.pixelBytes + size > kMaxPixelBytes) {
         // Full: what earlier runs drew and this one has not shown makes room.
         for (auto it = s.pictures.begin(); it != s.pictures.end();) {
@@ -199,14 +211,15 @@ void keep(const QByteArray &key, const QImage &image)
                 ++it;
                 continue;
             }
-            s.pixelBytes -= bytesOf(it->image);
+            s.pixelBytes -= bytesOf(*it);
             it = s.pictures.erase(it);
         }
         if (s.pixelBytes + size > kMaxPixelBytes)
             return;
     }
     s.pixelBytes += size;
-    s.pictures.insert(key, Kept{image.convertToFormat(QImage::Format_ARGB32_Premultiplied), true});
+    s.pictures.insert(
+        key, Kept{image.convertToFormat(QImage::Format_ARGB32_Premultiplied), -1, image.width(), image.height(), true});
     s.dirty = true;
     saveSoon();
 }
@@ -234,13 +247,16 @@ bool save()
     putU32(kVersion);
     putU32(quint32(s.pictures.size()));
     for (auto it = s.pictures.cbegin(); it != s.pictures.cend(); ++it) {
-        const QImage &image = it->image;
         putU16(quint16(it.key().size()));
         data.append(it.key());
-        putU16(quint16(image.width()));
-        putU16(quint16(image.height()));
-        for (int y = 0; y < image.height(); ++y)
-            data.append(reinterpret_cast<const char *>(image.constScanLine(y)), image.width() * 4);
+        putU16(quint16(it->width));
+        putU16(quint16(it->height));
+        if (it->image.isNull()) {
+            data.append(s.file.constData() + it->offset, bytesOf(*it));
+            continue;
+        }
+        for (int y = 0; y < it->height; ++y)
+            data.append(reinterpret_cast<const char *>(it->image.constScanLine(y)), it->width * 4);
     }
     QDir().mkpath(QFileInfo(s.path).absolutePath());
     QSaveFile file(s.path);
