@@ -156,7 +156,12 @@ private Q_SLOTS:
         DailyScheduleScreen *screen = open();
         QTRY_COMPARE(screen->selectedClassId(), std::optional<qint64>(2));
         QTRY_VERIFY(!screen->isLoading());
-        QCOMPARE(sent("GET", u"/schedule/daily"_s).last().queryValue(u"class_id"_s), u"2"_s);
+        // The first load (every class) and the class's own run side by side:
+        // the server may take them in either order.
+        QStringList classIds;
+        for (const RecordedRequest &request : sent("GET", u"/schedule/daily"_s))
+            classIds.append(request.queryValue(u"class_id"_s));
+        QVERIFY2(classIds.contains(u"2"_s), qPrintable(classIds.join(u',')));
 
         // A slow first reply that lands after the second is dropped.
         QJsonObject slow = everything();
