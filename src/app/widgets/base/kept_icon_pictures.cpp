@@ -29,7 +29,7 @@ constexpr quint32 kVersion = 1;
 constexpr qsizetype kHeaderBytes = 12;
 // Room for the keys and sizes beside the pixels.
 constexpr qsizetype kMaxFileBytes = kMaxPixelBytes + 1024 * 1024;
-// A run that drew new pictures writes them this long after the last one.
+// A run that drew new pictures writes them this long after the first of them.
 constexpr int kSaveAfterMs = 10000;
 
 // A picture read from the file stays as its bytes there until it is looked
@@ -143,7 +143,10 @@ void saveSoon()
         s.saveTimer->setInterval(kSaveAfterMs);
         QObject::connect(s.saveTimer, &QTimer::timeout, [] { save(); });
     }
-    s.saveTimer->start();
+    // Counted from the first picture not yet written, so that a run that
+    // keeps drawing new ones still writes them.
+    if (!s.saveTimer->isActive())
+        s.saveTimer->start();
 }
 
 } // namespace

@@ -7,9 +7,9 @@
 // glyph's source, colour, size), so a changed glyph or colour is drawn anew,
 // never taken from an older run.
 //
-// The file is read whole at the first look-up and written, in one step, a
-// little after the run drew pictures it did not have and when the program
-// quits. A file that does not read as a whole (cut short, of another
+// The file is read whole at the first look-up and written, in one step, ten
+// seconds after the run first drew a picture it did not have, and when the
+// program quits. A file that does not read as a whole (cut short, of another
 // version, too large) is left unused and replaced at the next write. Nothing
 // is kept until open() names the file: a run that never calls it (a test)
 // draws every picture itself.
