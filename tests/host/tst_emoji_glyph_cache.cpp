@@ -3,6 +3,7 @@
 // its file of pictures kept between runs gives the same pixels, and one that
 // is damaged, of another version or of another font file is not trusted.
 #include "host/emoji_glyph_cache.h"
+#include "support/file_bytes.h"
 #include "support/test_main.h"
 
 #include <ft2build.h>
@@ -25,6 +26,7 @@
 #include <vector>
 
 using namespace nuvela::host;
+using namespace nuvela::tests;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -110,18 +112,6 @@ QList<Slot> loadFromFace(FT_Library library, const QString &file)
     return slots;
 }
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 // A new run: nothing in memory, the file opened again.
 void nextRun(const QString &path)
 {
@@ -156,7 +146,7 @@ class TestEmojiGlyphCache : public QObject {
         nextRun(saved.path);
         if (saved.plain.size() == kCodes.size() && loadFromFace(m_library, saved.font) == saved.plain
             && emojiGlyphCacheStats().misses == kCodes.size() && saveEmojiPictureFile())
-            saved.whole = contents(saved.path);
+            saved.whole = fileBytes(saved.path);
         return saved;
     }
 
@@ -262,7 +252,7 @@ private Q_SLOTS:
             {"another kind of file", [&] { return QByteArray(f.whole.size(), 'x'); }, 0},
         };
         for (const auto &c : cases) {
-            QVERIFY2(writeFile(f.path, c.bytes()), c.name);
+            QVERIFY2(writeFileBytes(f.path, c.bytes()), c.name);
             nextRun(f.path);
             QVERIFY2(loadFromFace(m_library, f.font) == f.plain, c.name);
             QVERIFY2(emojiGlyphCacheStats().fromFile == c.fromFile, c.name);
@@ -286,19 +276,19 @@ private Q_SLOTS:
         // Another run's file put in its place, as runs save theirs.
         nextRun(f.path);
         const QString other = f.path + u".other"_s;
-        QVERIFY(writeFile(other, QByteArray(f.whole.size(), 'x')));
+        QVERIFY(writeFileBytes(other, QByteArray(f.whole.size(), 'x')));
         QVERIFY(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(f.path).constData()) == 0);
         QCOMPARE(loadFromFace(m_library, f.font), f.plain);
         QCOMPARE(emojiGlyphCacheStats().fromFile, 4);
         // The file opened written over where it is: its pixels no longer
         // match, so they are decoded.
-        QVERIFY(writeFile(f.path, f.whole));
+        QVERIFY(writeFileBytes(f.path, f.whole));
         nextRun(f.path);
-        QVERIFY(writeFile(f.path, QByteArray(f.whole.size(), 'x')));
+        QVERIFY(writeFileBytes(f.path, QByteArray(f.whole.size(), 'x')));
         QCOMPARE(loadFromFace(m_library, f.font), f.plain);
         QCOMPARE(emojiGlyphCacheStats().fromFile, 0);
 
-        QVERIFY(writeFile(f.path, f.whole));
+        QVERIFY(writeFileBytes(f.path, f.whole));
         QFile touched(f.font);
         QVERIFY(touched.open(QIODevice::ReadWrite));
         QVERIFY(touched.setFileTime(QDateTime::fromSecsSinceEpoch(1000000000), QFileDevice::FileModificationTime));

@@ -5,6 +5,7 @@
 #include "widgets/base/kept_icon_pictures.h"
 #include "widgets/base/layout_icons.h"
 
+#include "support/file_bytes.h"
 #include "support/test_main.h"
 
 #include <QFile>
@@ -16,6 +17,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace nuvela;
+using namespace nuvela::tests;
 
 namespace {
 
@@ -24,19 +26,6 @@ QImage filled(int width, int height, QRgb rgba)
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(QColor::fromRgba(rgba));
     return image;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(data), data.size());
 }
 
 } // namespace
@@ -74,7 +63,7 @@ private Q_SLOTS:
         kept_icon_pictures::open(path);
         kept_icon_pictures::keep("home:a:ff0000:4x4", filled(4, 4, 0xFFFF0000));
         QVERIFY(kept_icon_pictures::save());
-        const QByteArray whole = readAll(path);
+        const QByteArray whole = fileBytes(path);
         QVERIFY(whole.size() > 12);
 
         QByteArray otherVersion = whole;
@@ -101,14 +90,14 @@ private Q_SLOTS:
             {"a side above the bound", wide},
         };
         for (const auto &file : broken) {
-            writeAll(path, file.data);
+            QVERIFY2(writeFileBytes(path, file.data), file.name);
             kept_icon_pictures::open({});
             kept_icon_pictures::open(path);
             QVERIFY2(!kept_icon_pictures::find("home:a:ff0000:4x4"), file.name);
             // Kept again, the picture replaces the broken file.
             kept_icon_pictures::keep("home:a:ff0000:4x4", filled(4, 4, 0xFFFF0000));
             QVERIFY2(kept_icon_pictures::save(), file.name);
-            QVERIFY2(readAll(path) == whole, file.name);
+            QVERIFY2(fileBytes(path) == whole, file.name);
         }
     }
 
@@ -137,7 +126,7 @@ private Q_SLOTS:
         QVERIFY(kept_icon_pictures::find("old0"));
         QVERIFY(!kept_icon_pictures::find("old1"));
         QVERIFY(kept_icon_pictures::save());
-        QVERIFY(readAll(path).size() <= kept_icon_pictures::kMaxPixelBytes + 1024 * 1024);
+        QVERIFY(fileBytes(path).size() <= kept_icon_pictures::kMaxPixelBytes + 1024 * 1024);
     }
 
     void anIconDrawnFromItsKeptPictureLooksAsDrawn()
