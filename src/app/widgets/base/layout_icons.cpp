@@ -115,11 +115,15 @@ public:
         } else {
             pm = QPixmap(size);
             pm.fill(Qt::transparent);
+            bool drawn = false;
             {
                 QPainter p(&pm);
-                draw(&p, QRectF(QPoint(0, 0), size), mode);
+                drawn = draw(&p, QRectF(QPoint(0, 0), size), mode);
             }
-            kept_icon_pictures::keep(keptKey, pm.toImage());
+            // An empty picture (the pictures library missing) is not kept
+            // for the runs that have it.
+            if (drawn)
+                kept_icon_pictures::keep(keptKey, pm.toImage());
         }
         QPixmapCache::insert(key, pm);
         return pm;
@@ -127,14 +131,18 @@ public:
     QIconEngine *clone() const override { return new TintedSvgEngine(m_name, m_svg, m_color); }
 
 private:
-    void draw(QPainter *painter, const QRectF &rect, QIcon::Mode mode) const
+    // False when there was nothing to draw with.
+    bool draw(QPainter *painter, const QRectF &rect, QIcon::Mode mode) const
     {
         const QColor color = colorFor(mode);
+        svg_engine::Picture *picture = tintedRenderer(m_name, m_svg, color.rgb());
+        if (!picture)
+            return false;
         painter->save();
         painter->setOpacity(painter->opacity() * color.alphaF());
-        if (svg_engine::Picture *picture = tintedRenderer(m_name, m_svg, color.rgb()))
-            picture->render(painter, rect);
+        picture->render(painter, rect);
         painter->restore();
+        return true;
     }
     QColor colorFor(QIcon::Mode mode) const
     {
