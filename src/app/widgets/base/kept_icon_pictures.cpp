@@ -123,13 +123,11 @@ void load()
         qCInfo(lcPlatform) << "[icons/kept] the kept pictures do not read as a whole and are drawn anew";
         return;
     }
+    // Read before anything is kept: the file's pictures are all there is.
     s.file = std::move(data);
-    for (auto it = read->begin(); it != read->end(); ++it) {
-        if (s.pictures.contains(it.key()))
-            continue;
-        s.pixelBytes += bytesOf(*it);
-        s.pictures.insert(it.key(), std::move(*it));
-    }
+    s.pictures = std::move(*read);
+    for (const Kept &kept : std::as_const(s.pictures))
+        s.pixelBytes += bytesOf(kept);
 }
 
 void saveSoon()
