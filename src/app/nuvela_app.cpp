@@ -27,7 +27,7 @@
 #include "theme/fonts.h"
 #include "theme/theme.h"
 #include "widgets/base/control_policy.h"
-#include "widgets/base/kept_icon_pictures.h"
+#include "widgets/base/icons/kept_icon_pictures.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/snack_bar.h"
 #include "widgets/media/media_player.h"

@@ -8,7 +8,7 @@
 #include "theme/theme.h"
 #include "utils/friendly_error.h"
 #include "widgets/base/custom_button.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 
 #include <QAbstractButton>

@@ -11,7 +11,7 @@
 #include "utils/friendly_error.h"
 #include "utils/json_readers.h"
 #include "widgets/base/expansion_card.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/dismissible_modal_card.h"

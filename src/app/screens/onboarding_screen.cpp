@@ -4,7 +4,7 @@
 #include "services/platform/preferences.h"
 #include "theme/theme.h"
 #include "widgets/base/custom_button.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 
 #include <QHBoxLayout>

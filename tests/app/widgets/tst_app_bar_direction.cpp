@@ -2,7 +2,7 @@
 // stands in, whatever the direction was when the bar was made.
 
 #include "support/test_main.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
 

@@ -3,7 +3,7 @@
 // not before, into a program that did not link Qt Svg, and the icon comes
 // out in its colour.
 
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 
 #include "support/test_main.h"
 

@@ -5,7 +5,7 @@
 #include "services/shell/app_version.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/page/page_parts.h"
 

@@ -7,8 +7,8 @@
 #include "theme/theme.h"
 #include "utils/errors.h"
 #include "utils/friendly_error.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/layout_helpers.h"
-#include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/page/page_parts.h"
 

@@ -2,7 +2,7 @@
 
 #include "models/expense_categories.h"
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/page/list_parts.h"
 
 #include <QHash>

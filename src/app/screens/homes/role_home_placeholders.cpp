@@ -6,7 +6,7 @@
 #include "screens/employee/home/staff_home_actions.h"
 #include "screens/tablet/tablet_router.h"
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/placeholder_page.h"
 #include "widgets/frame/nuvela_app_bar.h"
 

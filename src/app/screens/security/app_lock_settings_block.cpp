@@ -5,7 +5,7 @@
 #include "screens/security/app_lock_setup_screen.h"
 #include "screens/security/security_ui.h"
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/frame/navigator.h"
 
 #include <QEvent>

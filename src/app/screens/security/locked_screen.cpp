@@ -6,7 +6,7 @@
 #include "screens/security/security_ui.h"
 #include "services/shell/app_lock_service.h"
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/frame/modal_card.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/pickers/pin_boxes.h"

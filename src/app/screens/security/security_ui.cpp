@@ -3,7 +3,7 @@
 #include "providers/app_scope.h"
 #include "theme/theme.h"
 #include "widgets/base/card_frame.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 
 #include <QFrame>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "widgets/attendance/platform_qr_scanner.h"
 
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/platform/qt_camera_source.h"
 
 #include <QLabel>

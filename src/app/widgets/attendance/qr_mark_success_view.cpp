@@ -1,7 +1,7 @@
 #include "widgets/attendance/qr_mark_success_view.h"
 
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 
 #include <QLabel>
 #include <QPushButton>

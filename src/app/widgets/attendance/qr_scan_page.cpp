@@ -8,7 +8,7 @@
 #include "widgets/attendance/platform_qr_scanner.h"
 #include "widgets/attendance/qr_mark_success_view.h"
 #include "widgets/attendance/qr_scan_layers.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
 

@@ -2,7 +2,7 @@
 
 #include "theme/theme.h"
 #include "widgets/base/flow_layout.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/frame/content_scroll_area.h"
 
 #include <QEvent>

@@ -1,8 +1,8 @@
 #include "widgets/base/expandable_section.h"
 
 #include "theme/theme.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/labels/wrapped_label.h"
-#include "widgets/base/layout_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

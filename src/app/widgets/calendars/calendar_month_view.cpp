@@ -4,7 +4,7 @@
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "widgets/base/control_policy.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/calendar_types.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 
 #include <QAccessible>
 #include <QColor>

@@ -9,7 +9,7 @@
 #include "utils/friendly_error.h"
 #include "widgets/base/custom_button.h"
 #include "widgets/base/flow_layout.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -2,8 +2,8 @@
 
 #include "theme/direction.h"
 #include "theme/theme.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/labels/wrapped_label.h"
-#include "widgets/base/layout_icons.h"
 #include "widgets/frame/drawer_branded_header.h"
 #include "widgets/frame/first_screenful.h"
 

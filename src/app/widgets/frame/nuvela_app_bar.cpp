@@ -1,7 +1,7 @@
 #include "widgets/frame/nuvela_app_bar.h"
 
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/frame/navigator.h"
 
 #include <QEvent>

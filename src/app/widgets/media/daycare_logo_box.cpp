@@ -2,7 +2,7 @@
 
 #include "services/api/api_core.h"
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/network_image_cache.h"
 
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "widgets/media/gallery_image_view.h"
 
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/network_image_cache.h"
 
 #include <QLinearGradient>

@@ -3,8 +3,8 @@
 #include "services/messaging/message_followup_rules.h"
 #include "services/staff/staff_self_service_rules.h"
 #include "theme/theme.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/labels/elided_label.h"
-#include "widgets/base/layout_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

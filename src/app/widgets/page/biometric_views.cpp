@@ -1,7 +1,7 @@
 #include "widgets/page/biometric_views.h"
 
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -8,7 +8,7 @@
 #include "utils/friendly_error.h"
 #include "utils/log_categories.h"
 #include "utils/signal_wait.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/platform/image_picker.h"

@@ -5,7 +5,7 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/errors.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/sheet_list_row.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/platform/image_picker.h"

@@ -3,7 +3,7 @@
 #include "services/platform/url_launcher.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/sheet_list_row.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "utils/clock.h"
 #include "utils/log_categories.h"
 #include "widgets/base/custom_button.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/platform/qt_camera_source.h"

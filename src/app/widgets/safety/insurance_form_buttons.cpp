@@ -2,7 +2,7 @@
 
 #include "services/safety/dorvan_insurance_urls.h"
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 
 #include <QVBoxLayout>
 

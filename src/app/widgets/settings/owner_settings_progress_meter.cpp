@@ -1,7 +1,7 @@
 #include "widgets/settings/owner_settings_progress_meter.h"
 
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>

@@ -7,7 +7,7 @@
 #include "services/platform/preferences.h"
 #include "theme/theme.h"
 #include "utils/errors.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/shell/owner_global_distress_fab.h"
 
 #include <QAbstractButton>

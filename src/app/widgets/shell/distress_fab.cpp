@@ -2,7 +2,7 @@
 
 #include "services/owner/emergency_dial.h"
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 
 #include <QAbstractButton>
 #include <QApplication>

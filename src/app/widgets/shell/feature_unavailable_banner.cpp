@@ -2,7 +2,7 @@
 
 #include "services/shell/app_lock_service.h"
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "widgets/shell/global_search_fab.h"
 
 #include "theme/theme.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/labels/elided_label.h"
-#include "widgets/base/layout_icons.h"
 #include "widgets/shell/search_bar_visibility.h"
 
 #include <QGraphicsOpacityEffect>

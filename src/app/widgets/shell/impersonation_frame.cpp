@@ -5,7 +5,7 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/drawer_branded_header.h"
 #include "widgets/frame/navigator.h"

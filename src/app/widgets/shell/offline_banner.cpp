@@ -5,7 +5,7 @@
 #include "services/shell/offline_queue_service.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -6,8 +6,8 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/labels/wrapped_label.h"
-#include "widgets/base/layout_icons.h"
 #include "widgets/frame/navigator.h"
 
 #include <QHBoxLayout>

@@ -17,7 +17,7 @@
 #include "screens/parent/services/parent_missing_items_screen.h"
 #include "services/shell/app_lifecycle.h"
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/navigator.h"
 

@@ -5,8 +5,8 @@
 
 #include "support/test_main.h"
 #include "theme/theme.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/labels/wrapped_label.h"
-#include "widgets/base/layout_icons.h"
 #include "widgets/frame/drawer_rows.h"
 
 #include <QApplication>

@@ -16,7 +16,7 @@
 #include "utils/log_categories.h"
 #include "widgets/base/expandable_section.h"
 #include "widgets/base/flow_layout.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/calendars/calendar_month_view.h"
 #include "widgets/frame/bottom_sheet.h"

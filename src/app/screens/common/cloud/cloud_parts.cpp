@@ -1,7 +1,7 @@
 #include "screens/common/cloud/cloud_parts.h"
 
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 
 #include <QFrame>

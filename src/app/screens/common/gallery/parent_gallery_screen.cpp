@@ -11,7 +11,7 @@
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/errors.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/media/gallery_image_view.h"

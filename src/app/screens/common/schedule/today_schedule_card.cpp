@@ -16,9 +16,9 @@
 #include "utils/clock.h"
 #include "utils/friendly_error.h"
 #include "widgets/base/flow_layout.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/labels/line_label.h"
 #include "widgets/base/labels/wrapped_label.h"
-#include "widgets/base/layout_icons.h"
 #include "widgets/frame/navigator.h"
 
 #include <QFrame>

@@ -7,7 +7,7 @@
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
 #include "widgets/base/custom_button.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"

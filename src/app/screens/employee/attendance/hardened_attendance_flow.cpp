@@ -11,7 +11,7 @@
 #include "utils/iso_date_time.h"
 #include "utils/json_readers.h"
 #include "widgets/base/custom_button.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/fitted_modal_card.h"

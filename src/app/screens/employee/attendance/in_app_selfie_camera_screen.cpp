@@ -8,7 +8,7 @@
 #include "utils/errors.h"
 #include "utils/friendly_error.h"
 #include "utils/log_categories.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/platform/qt_camera_source.h"

@@ -14,7 +14,7 @@
 #include "utils/friendly_error.h"
 #include "widgets/attendance/gps_failure_recovery_sheet.h"
 #include "widgets/base/custom_button.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/page/page_parts.h"
 

@@ -9,7 +9,7 @@
 #include "theme/theme.h"
 #include "utils/friendly_error.h"
 #include "widgets/base/custom_button.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/photo_tile.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/screen_a11y.h"

@@ -10,7 +10,7 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/base/custom_button.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/photo_tile.h"
 #include "widgets/base/placeholder_page.h"
 #include "widgets/base/screen_a11y.h"

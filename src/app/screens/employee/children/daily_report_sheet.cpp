@@ -12,7 +12,7 @@
 #include "utils/friendly_error.h"
 #include "utils/log_categories.h"
 #include "widgets/base/custom_button.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/page/page_parts.h"

@@ -2,8 +2,8 @@
 
 #include "services/attendance/employee_clock_state.h"
 #include "theme/theme.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/labels/line_label.h"
-#include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 
 #include <QHBoxLayout>

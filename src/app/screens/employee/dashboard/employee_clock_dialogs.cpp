@@ -5,7 +5,7 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/attendance/gps_failure_recovery_sheet.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/dismissible_modal_card.h"
 #include "widgets/frame/navigator.h"

@@ -8,7 +8,7 @@
 #include "screens/homes/role_home_drawer_host.h"
 #include "services/staff/staff_home_layout.h"
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/frame/drawer_branded_header.h"
 #include "widgets/frame/drawer_rows.h"
 #include "widgets/frame/first_screenful.h"

@@ -5,7 +5,7 @@
 #include "services/shell/ui_bridge.h"
 #include "services/staff/staff_home_layout.h"
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 
 using namespace Qt::Literals::StringLiterals;
 

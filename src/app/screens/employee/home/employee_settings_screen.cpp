@@ -11,7 +11,7 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/friendly_error.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/shell/floating_button_area.h"

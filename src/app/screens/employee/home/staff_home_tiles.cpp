@@ -1,7 +1,7 @@
 #include "screens/employee/home/staff_home_tiles.h"
 
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>

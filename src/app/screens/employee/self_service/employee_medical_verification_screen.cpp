@@ -9,7 +9,7 @@
 #include "theme/theme.h"
 #include "utils/friendly_error.h"
 #include "utils/json_readers.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/network_image_cache.h"
 #include "widgets/base/person_avatar.h"
 #include "widgets/base/progress_ring.h"

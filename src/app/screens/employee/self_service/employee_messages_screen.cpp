@@ -9,7 +9,7 @@
 #include "theme/theme.h"
 #include "utils/friendly_error.h"
 #include "utils/json_readers.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/messaging/message_rows.h"

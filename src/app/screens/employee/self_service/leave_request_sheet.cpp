@@ -11,7 +11,7 @@
 #include "utils/friendly_error.h"
 #include "widgets/base/custom_button.h"
 #include "widgets/base/flow_layout.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/page/page_parts.h"
 #include "widgets/pickers/date_picker_dialog.h"

@@ -2,7 +2,7 @@
 
 #include "theme/theme.h"
 #include "widgets/attendance/work_hours_record_blocks.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/frame/bottom_sheet.h"
 
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 
 #include "theme/theme.h"
 #include "widgets/base/flow_layout.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/layout_helpers.h"
-#include "widgets/base/layout_icons.h"
 #include "widgets/page/biometric_views.h"
 #include "widgets/pickers/time_picker_dialog.h"
 

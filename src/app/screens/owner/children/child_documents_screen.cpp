@@ -5,7 +5,7 @@
 #include "services/children/child_records_rules.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/page/page_parts.h"
 #include "widgets/platform/image_picker.h"
 

@@ -8,7 +8,7 @@
 #include "utils/labels/allergy_catalogue.h"
 #include "widgets/base/expandable_section.h"
 #include "widgets/base/flow_layout.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/pickers/date_picker_dialog.h"

@@ -4,7 +4,7 @@
 #include "theme/theme.h"
 #include "utils/field_checks.h"
 #include "widgets/base/flow_layout.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/network_image_cache.h"
 
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/field_checks.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/nuvela_app_bar.h"

@@ -4,7 +4,7 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/base/expandable_section.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

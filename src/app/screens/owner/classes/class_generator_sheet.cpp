@@ -6,8 +6,8 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/base/custom_button.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/labelled_field.h"
-#include "widgets/base/layout_icons.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "screens/owner/finance/finance_screen.h"
 #include "services/finance/finance_rules.h"
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/page/list_parts.h"
 #include "widgets/page/page_parts.h"
 

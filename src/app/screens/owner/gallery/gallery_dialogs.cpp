@@ -8,7 +8,7 @@
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/media/gallery_image_view.h"
 #include "widgets/pickers/date_picker_dialog.h"

@@ -14,7 +14,7 @@
 #include "utils/clock.h"
 #include "utils/friendly_error.h"
 #include "utils/json_readers.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/confirm_dialog.h"

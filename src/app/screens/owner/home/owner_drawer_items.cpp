@@ -3,7 +3,7 @@
 #include "services/owner/owner_home_rules.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -2,9 +2,9 @@
 
 #include "screens/owner/home/owner_home_screen.h"
 #include "theme/theme.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/labels/line_label.h"
 #include "widgets/base/labels/wrapped_label.h"
-#include "widgets/base/layout_icons.h"
 #include "widgets/shell/floating_button_area.h"
 
 #include <QGraphicsDropShadowEffect>

@@ -7,9 +7,9 @@
 #include "services/owner/owner_people_rules.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/labels/line_label.h"
 #include "widgets/base/labels/wrapped_label.h"
-#include "widgets/base/layout_icons.h"
 #include "widgets/page/page_parts.h"
 
 #include <QHBoxLayout>

@@ -4,9 +4,9 @@
 #include "providers/auth_provider.h"
 #include "services/api_service.h"
 #include "theme/theme.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/labels/line_label.h"
 #include "widgets/base/labels/wrapped_label.h"
-#include "widgets/base/layout_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

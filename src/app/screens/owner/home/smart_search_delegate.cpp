@@ -10,8 +10,8 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/log_categories.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/labels/wrapped_label.h"
-#include "widgets/base/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/navigator.h"
 

@@ -18,7 +18,7 @@
 #include "utils/errors.h"
 #include "utils/friendly_error.h"
 #include "utils/reply_members.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/navigator.h"

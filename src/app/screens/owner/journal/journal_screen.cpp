@@ -7,7 +7,7 @@
 #include "screens/owner/journal/journal_parts.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/page/list_parts.h"

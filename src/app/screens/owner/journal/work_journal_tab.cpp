@@ -13,7 +13,7 @@
 #include "utils/clock.h"
 #include "utils/errors.h"
 #include "utils/friendly_error.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/page/list_parts.h"

@@ -8,7 +8,7 @@
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "widgets/base/expandable_section.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/confirm_dialog.h"

@@ -6,7 +6,7 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "utils/friendly_error.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/nuvela_app_bar.h"

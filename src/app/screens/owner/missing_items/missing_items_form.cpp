@@ -13,7 +13,7 @@
 #include "utils/friendly_error.h"
 #include "utils/json_readers.h"
 #include "widgets/base/flow_layout.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/pickers/profile_photo_picker.h"
 #include "widgets/pickers/time_picker_dialog.h"
 

@@ -9,7 +9,7 @@
 #include "theme/theme.h"
 #include "utils/errors.h"
 #include "utils/friendly_error.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/tap_frame.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/dismissible_modal_card.h"

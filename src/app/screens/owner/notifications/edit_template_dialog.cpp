@@ -1,7 +1,7 @@
 #include "screens/owner/notifications/edit_template_dialog.h"
 
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/frame/navigator.h"
 
 #include <QEvent>

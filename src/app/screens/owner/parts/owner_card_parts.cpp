@@ -1,8 +1,8 @@
 #include "screens/owner/parts/owner_card_parts.h"
 
 #include "theme/theme.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/labels/wrapped_label.h"
-#include "widgets/base/layout_icons.h"
 #include "widgets/frame/nuvela_app_bar.h"
 
 #include <QFrame>

@@ -6,7 +6,7 @@
 #include "theme/theme.h"
 #include "widgets/base/custom_button.h"
 #include "widgets/base/expandable_section.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/nuvela_app_bar.h"

@@ -5,7 +5,7 @@
 #include "services/work_hours/work_hours_tools.h"
 #include "theme/theme.h"
 #include "utils/friendly_error.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"
 

@@ -1,7 +1,7 @@
 #include "screens/owner/payments/payment_sheet_parts.h"
 
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/page/page_parts.h"
 

@@ -12,7 +12,7 @@
 #include "utils/friendly_error.h"
 #include "widgets/base/deferred_rebuild.h"
 #include "widgets/base/flow_layout.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/on_demand_rows.h"
 #include "widgets/base/person_avatar.h"
 #include "widgets/base/progress_ring.h"

@@ -10,7 +10,7 @@
 #include "services/owner/owner_people_rules.h"
 #include "theme/theme.h"
 #include "widgets/base/deferred_rebuild.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/on_demand_rows.h"
 #include "widgets/base/person_avatar.h"
 #include "widgets/base/placeholder_page.h"

@@ -7,7 +7,7 @@
 #include "screens/owner/people/owner_people_state.h"
 #include "theme/theme.h"
 #include "widgets/base/deferred_rebuild.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/on_demand_rows.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/frame/navigator.h"

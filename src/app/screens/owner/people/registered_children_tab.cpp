@@ -2,7 +2,7 @@
 
 #include "providers/owner_provider.h"
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/page/list_parts.h"
 #include "widgets/page/page_parts.h"
 #include "widgets/shell/floating_button_area.h"

@@ -14,7 +14,7 @@
 #include "utils/json_readers.h"
 #include "utils/log_categories.h"
 #include "widgets/base/flow_layout.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/person_avatar.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/bottom_sheet.h"

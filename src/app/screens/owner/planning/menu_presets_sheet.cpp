@@ -3,7 +3,7 @@
 #include "services/calendars/weekly_menu_rules.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 
 #include "theme/direction.h"
 #include "theme/theme.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/labelled_field.h"
-#include "widgets/base/layout_icons.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/pickers/time_picker_dialog.h"
 

@@ -16,7 +16,7 @@
 #include "utils/log_categories.h"
 #include "widgets/base/expansion_card.h"
 #include "widgets/base/flow_layout.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/person_avatar.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/screen_a11y.h"

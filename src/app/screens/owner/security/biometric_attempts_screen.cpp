@@ -5,7 +5,7 @@
 #include "services/attendance/biometric_admin_rules.h"
 #include "services/attendance/biometric_service.h"
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/page/biometric_views.h"
 #include "widgets/page/page_parts.h"

@@ -8,7 +8,7 @@
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/json_readers.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/frame/confirm_dialog.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/nuvela_app_bar.h"

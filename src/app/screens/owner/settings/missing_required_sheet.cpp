@@ -2,7 +2,7 @@
 
 #include "theme/direction.h"
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/sheet_list_row.h"
 
 #include <QLabel>

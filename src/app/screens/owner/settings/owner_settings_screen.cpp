@@ -25,7 +25,7 @@
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "widgets/base/custom_button.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/navigator.h"

@@ -9,7 +9,7 @@
 #include "services/settings/settings_sections.h"
 #include "theme/theme.h"
 #include "widgets/base/custom_button.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/frame/nuvela_app_bar.h"
 
 #include <QEasingCurve>

@@ -4,7 +4,7 @@
 #include "services/platform/pdf_printer.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/safe_rich_text.h"
 #include "widgets/frame/nuvela_app_bar.h"
 

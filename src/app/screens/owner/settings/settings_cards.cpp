@@ -1,7 +1,7 @@
 #include "screens/owner/settings/settings_cards.h"
 
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/settings/setting_section_status_badge.h"
 
 #include <QHBoxLayout>

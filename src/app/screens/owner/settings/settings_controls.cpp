@@ -6,7 +6,7 @@
 #include "services/shell/ui_bridge.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/pickers/time_picker_dialog.h"
 
 #include <QButtonGroup>

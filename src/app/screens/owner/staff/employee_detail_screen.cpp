@@ -11,7 +11,7 @@
 #include "theme/theme.h"
 #include "utils/log_categories.h"
 #include "widgets/base/expansion_card.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/person_avatar.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/confirm_dialog.h"

@@ -12,7 +12,7 @@
 #include "theme/theme.h"
 #include "utils/log_categories.h"
 #include "widgets/base/expandable_section.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/frame/navigator.h"
 #include "widgets/pickers/date_picker_dialog.h"
 #include "widgets/pickers/profile_photo_picker.h"

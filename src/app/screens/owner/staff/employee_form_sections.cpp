@@ -18,7 +18,7 @@
 #include "utils/labels/allergy_catalogue.h"
 #include "widgets/base/expandable_section.h"
 #include "widgets/base/flow_layout.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/frame/navigator.h"
 

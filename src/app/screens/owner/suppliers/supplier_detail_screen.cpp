@@ -10,7 +10,7 @@
 #include "utils/friendly_error.h"
 #include "utils/log_categories.h"
 #include "widgets/base/flow_layout.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/page_drop_down.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/screen_a11y.h"

@@ -9,7 +9,7 @@
 #include "utils/clock.h"
 #include "utils/friendly_error.h"
 #include "utils/log_categories.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/page_drop_down.h"
 #include "widgets/page/list_parts.h"
 #include "widgets/pickers/date_picker_dialog.h"

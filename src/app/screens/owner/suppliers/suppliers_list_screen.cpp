@@ -12,7 +12,7 @@
 #include "utils/friendly_error.h"
 #include "utils/log_categories.h"
 #include "widgets/base/flow_layout.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/base/tap_frame.h"
 #include "widgets/frame/navigator.h"

@@ -13,7 +13,7 @@
 #include "utils/errors.h"
 #include "utils/friendly_error.h"
 #include "widgets/base/flow_layout.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/base/sheet_list_row.h"

@@ -7,7 +7,7 @@
 #include "utils/clock.h"
 #include "utils/errors.h"
 #include "utils/json_readers.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/page/page_parts.h"

@@ -6,7 +6,7 @@
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/json_readers.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/base/tap_frame.h"
 #include "widgets/frame/nuvela_app_bar.h"

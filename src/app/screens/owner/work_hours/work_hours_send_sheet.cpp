@@ -7,8 +7,8 @@
 #include "widgets/attendance/work_hours_record_blocks.h"
 #include "widgets/base/expansion_card.h"
 #include "widgets/base/flow_layout.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/labelled_field.h"
-#include "widgets/base/layout_icons.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

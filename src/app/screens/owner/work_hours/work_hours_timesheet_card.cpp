@@ -11,8 +11,8 @@
 #include "utils/errors.h"
 #include "utils/friendly_error.h"
 #include "widgets/attendance/work_hours_record_blocks.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/labelled_field.h"
-#include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/base/screen_a11y.h"
 

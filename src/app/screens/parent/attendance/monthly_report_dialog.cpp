@@ -13,7 +13,7 @@
 #include "utils/errors.h"
 #include "utils/friendly_error.h"
 #include "widgets/base/custom_button.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/navigator.h"
 

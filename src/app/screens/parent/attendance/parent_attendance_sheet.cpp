@@ -12,7 +12,7 @@
 #include "utils/errors.h"
 #include "utils/friendly_error.h"
 #include "widgets/attendance/gps_failure_recovery_sheet.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

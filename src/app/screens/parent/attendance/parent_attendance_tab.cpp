@@ -15,7 +15,7 @@
 #include "utils/errors.h"
 #include "utils/friendly_error.h"
 #include "utils/log_categories.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/media/bell_sound_service.h"
 #include "widgets/page/list_parts.h"
 #include "widgets/page/page_parts.h"

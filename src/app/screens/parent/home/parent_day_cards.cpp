@@ -4,10 +4,10 @@
 #include "providers/children_provider.h"
 #include "services/api_service.h"
 #include "theme/theme.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/labels/elided_label.h"
 #include "widgets/base/labels/line_label.h"
 #include "widgets/base/labels/wrapped_label.h"
-#include "widgets/base/layout_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

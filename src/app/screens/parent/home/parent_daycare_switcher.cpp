@@ -9,7 +9,7 @@
 #include "utils/errors.h"
 #include "utils/friendly_error.h"
 #include "utils/log_categories.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/sheet_list_row.h"
 #include "widgets/frame/bottom_sheet.h"
 

@@ -7,7 +7,7 @@
 #include "screens/parent/home/parent_home_screen.h"
 #include "services/parent/parent_home_layout.h"
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/frame/drawer_branded_header.h"
 #include "widgets/frame/drawer_rows.h"
 #include "widgets/frame/first_screenful.h"

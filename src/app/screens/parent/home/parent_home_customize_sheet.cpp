@@ -2,7 +2,7 @@
 
 #include "theme/direction.h"
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

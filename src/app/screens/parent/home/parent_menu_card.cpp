@@ -8,7 +8,7 @@
 #include "services/api_service.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

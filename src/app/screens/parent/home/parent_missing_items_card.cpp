@@ -10,9 +10,9 @@
 #include "utils/clock.h"
 #include "utils/errors.h"
 #include "utils/friendly_error.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/labels/elided_label.h"
 #include "widgets/base/labels/line_label.h"
-#include "widgets/base/layout_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

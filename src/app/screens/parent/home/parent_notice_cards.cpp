@@ -7,10 +7,10 @@
 #include "utils/clock.h"
 #include "utils/json_readers.h"
 #include "widgets/base/flow_layout.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/labels/elided_label.h"
 #include "widgets/base/labels/line_label.h"
 #include "widgets/base/labels/wrapped_label.h"
-#include "widgets/base/layout_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

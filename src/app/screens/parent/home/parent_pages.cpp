@@ -1,8 +1,8 @@
 #include "screens/parent/home/parent_pages.h"
 
 #include "theme/theme.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/labels/wrapped_label.h"
-#include "widgets/base/layout_icons.h"
 
 #include <QLabel>
 #include <QProgressBar>

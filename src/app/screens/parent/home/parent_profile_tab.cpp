@@ -11,7 +11,7 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/base/custom_button.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/person_avatar.h"
 #include "widgets/base/photo_tile.h"
 #include "widgets/base/screen_a11y.h"

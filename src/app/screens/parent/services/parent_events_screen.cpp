@@ -9,7 +9,7 @@
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/friendly_error.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/frame/nuvela_app_bar.h"
 #include "widgets/page/list_parts.h"

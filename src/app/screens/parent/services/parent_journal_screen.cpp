@@ -11,7 +11,7 @@
 #include "utils/clock.h"
 #include "utils/errors.h"
 #include "utils/log_categories.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/screen_a11y.h"
 #include "widgets/calendars/vacation_day_banner.h"
 #include "widgets/frame/nuvela_app_bar.h"

@@ -5,8 +5,8 @@
 #include "screens/owner/home/owner_drawer.h"
 #include "screens/owner/home/owner_drawer_items.h"
 #include "theme/theme.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/labels/line_label.h"
-#include "widgets/base/layout_icons.h"
 
 #include "support/test_main.h"
 

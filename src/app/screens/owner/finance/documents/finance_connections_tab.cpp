@@ -9,7 +9,7 @@
 #include "theme/theme.h"
 #include "utils/friendly_error.h"
 #include "utils/json_readers.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/confirm_dialog.h"
 #include "widgets/page/list_parts.h"

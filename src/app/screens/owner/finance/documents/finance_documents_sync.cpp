@@ -11,7 +11,7 @@
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "utils/friendly_error.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/page/page_parts.h"
 
 #include <QFrame>

@@ -11,7 +11,7 @@
 #include "utils/friendly_error.h"
 #include "widgets/base/expansion_card.h"
 #include "widgets/base/flow_layout.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/sheet_list_row.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/page/list_parts.h"

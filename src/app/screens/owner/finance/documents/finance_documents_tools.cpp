@@ -12,7 +12,7 @@
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
 #include "utils/friendly_error.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/frame/bottom_sheet.h"
 #include "widgets/frame/dismissible_modal_card.h"
 #include "widgets/page/page_parts.h"

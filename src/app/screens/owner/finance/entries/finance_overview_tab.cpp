@@ -3,8 +3,8 @@
 #include "screens/owner/finance/finance_screen.h"
 #include "services/finance/finance_rules.h"
 #include "theme/theme.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/labels/elided_label.h"
-#include "widgets/base/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/page/list_parts.h"
 

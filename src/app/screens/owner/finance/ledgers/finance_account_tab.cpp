@@ -6,7 +6,7 @@
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
 #include "utils/friendly_error.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

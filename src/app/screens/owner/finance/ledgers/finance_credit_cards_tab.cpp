@@ -5,7 +5,7 @@
 #include "services/finance/ledger_rules.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/frame/bottom_sheet.h"
 
 #include <QFrame>

@@ -7,7 +7,7 @@
 #include "theme/theme.h"
 #include "utils/friendly_error.h"
 #include "widgets/base/flow_layout.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/frame/bottom_sheet.h"
 
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
 #include "utils/friendly_error.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/frame/confirm_dialog.h"
 #include "widgets/page/list_parts.h"
 #include "widgets/page/page_parts.h"

@@ -7,8 +7,8 @@
 #include "theme/theme.h"
 #include "utils/friendly_error.h"
 #include "widgets/base/flow_layout.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/labelled_field.h"
-#include "widgets/base/layout_icons.h"
 #include "widgets/frame/bottom_sheet.h"
 
 #include <QComboBox>

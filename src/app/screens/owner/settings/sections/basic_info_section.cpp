@@ -12,7 +12,7 @@
 #include "theme/direction.h"
 #include "theme/theme.h"
 #include "widgets/base/custom_button.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/media/daycare_logo_box.h"
 #include "widgets/media/daycare_logo_upload.h"
 

@@ -16,7 +16,7 @@
 #include "utils/clock.h"
 #include "utils/friendly_error.h"
 #include "utils/json_readers.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 #include "widgets/media/bell_sound_service.h"
 

@@ -11,7 +11,7 @@
 #include "services/settings/settings_document.h"
 #include "services/shell/web_dashboard_link.h"
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/base/progress_ring.h"
 
 #include <QCheckBox>

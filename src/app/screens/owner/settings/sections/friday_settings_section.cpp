@@ -10,7 +10,7 @@
 #include "services/settings/settings_hours.h"
 #include "theme/theme.h"
 #include "utils/clock.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/pickers/date_picker_dialog.h"
 
 #include <QLabel>

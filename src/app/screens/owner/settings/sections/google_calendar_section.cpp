@@ -8,7 +8,7 @@
 #include "services/shell/web_dashboard_link.h"
 #include "theme/theme.h"
 #include "utils/json_readers.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -8,7 +8,7 @@
 #include "services/settings/insurance_agent_preset.h"
 #include "services/settings/settings_document.h"
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 
 #include <QFrame>
 #include <QPushButton>

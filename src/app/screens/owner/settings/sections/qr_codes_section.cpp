@@ -14,7 +14,7 @@
 #include "theme/theme.h"
 #include "utils/clock.h"
 #include "widgets/base/custom_button.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/frame/navigator.h"
 
 #include <QLabel>

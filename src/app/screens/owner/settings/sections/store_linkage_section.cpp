@@ -9,7 +9,7 @@
 #include "services/settings/settings_links.h"
 #include "theme/direction.h"
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -19,7 +19,7 @@
 #include "utils/friendly_error.h"
 #include "utils/json_readers.h"
 #include "utils/labels/vacation_calendar_options.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 #include "widgets/frame/navigator.h"
 
 #include <QFrame>

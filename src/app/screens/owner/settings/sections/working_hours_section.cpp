@@ -10,7 +10,7 @@
 #include "services/settings/settings_hours.h"
 #include "services/shell/ui_bridge.h"
 #include "theme/theme.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

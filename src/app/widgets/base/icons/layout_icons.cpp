@@ -1,9 +1,9 @@
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/layout_icons.h"
 
 #include "services/platform/engines/plugin_library.h"
 #include "theme/theme.h"
 #include "utils/log_categories.h"
-#include "widgets/base/kept_icon_pictures.h"
+#include "widgets/base/icons/kept_icon_pictures.h"
 #include "widgets/platform/svg_engine.h"
 
 #include <QCryptographicHash>

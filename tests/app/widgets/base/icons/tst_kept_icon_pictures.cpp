@@ -2,8 +2,8 @@
 // as it was; a file that does not read as a whole is never used; the bounds
 // hold; and an icon drawn from its kept picture looks as it did drawn.
 
-#include "widgets/base/kept_icon_pictures.h"
-#include "widgets/base/layout_icons.h"
+#include "widgets/base/icons/kept_icon_pictures.h"
+#include "widgets/base/icons/layout_icons.h"
 
 #include "support/file_bytes.h"
 #include "support/test_main.h"

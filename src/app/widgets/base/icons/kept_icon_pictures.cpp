@@ -1,4 +1,4 @@
-#include "widgets/base/kept_icon_pictures.h"
+#include "widgets/base/icons/kept_icon_pictures.h"
 
 #include "utils/log_categories.h"
 
