@@ -2,6 +2,7 @@
 
 #include "services/owner/emergency_dial.h"
 #include "theme/theme.h"
+#include "widgets/base/icons/kept_icon_pictures.h"
 #include "widgets/base/icons/layout_icons.h"
 
 #include <QAbstractButton>
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -591,7 +593,16 @@ QPixmap DistressFab::pulsePicture(int level) const
     QPixmap &frame = m_frames[std::clamp(level, 0, kPulseSteps)];
     if (!frame.isNull())
         return frame;
-    frame = QPixmap((QSizeF(emergency::kFabArea, emergency::kFabArea) * ratio).toSize());
+    const QSize pixels = (QSizeF(emergency::kFabArea, emergency::kFabArea) * ratio).toSize();
+    // The pictures of earlier runs: a start then draws no glyph for the
+    // pulse (nor loads the pictures library for it).
+    const QByteArray keptKey = pulseKeptKey(level);
+    if (std::optional<QImage> kept = kept_icon_pictures::find(keptKey); kept && kept->size() == pixels) {
+        frame = QPixmap::fromImage(*kept);
+        frame.setDevicePixelRatio(ratio);
+        return frame;
+    }
+    frame = QPixmap(pixels);
     frame.setDevicePixelRatio(ratio);
     frame.fill(Qt::transparent);
     QPainter painter(&frame);
@@ -606,7 +617,27 @@ QPixmap DistressFab::pulsePicture(int level) const
     paintRoundShadow(painter, QRectF(m_collapse->geometry()).center() + QPointF(0, 1), kCloseSide / 2.0, 3,
                      QColor(0, 0, 0, 70));
     paintDial(painter, dial, emphasis);
+    painter.end();
+    if (appIconsDrawable())
+        kept_icon_pictures::keep(keptKey, frame.toImage());
     return frame;
+}
+
+QByteArray DistressFab::pulseKeptKey(int level) const
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(emergency::kFabArea, emergency::kFabArea) * ratio).toSize();
+    // Raised whenever the drawing of a step changes: the key below names
+    // only what the drawing is given.
+    constexpr int kDrawingVersion = 1;
+    const auto box = [](const QRect &r) -> QByteArray {
+        return QByteArray::number(r.x()) + ',' + QByteArray::number(r.y()) + ',' + QByteArray::number(r.width()) + ','
+            + QByteArray::number(r.height());
+    };
+    return "distress-pulse:" + QByteArray::number(kDrawingVersion) + ':' + QByteArray::number(level) + '/'
+        + QByteArray::number(kPulseSteps) + ':' + QByteArray::number(ratio) + ':' + QByteArray::number(pixels.width())
+        + 'x' + QByteArray::number(pixels.height()) + ':' + box(m_dial->geometry()) + ':' + box(m_collapse->geometry())
+        + ':' + QByteArray::number(AppTheme::kAlarm, 16) + ':' + appIconKeptKey(u"emergency"_s);
 }
 
 void DistressFab::paintEvent(QPaintEvent *event)

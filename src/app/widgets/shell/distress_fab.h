@@ -64,6 +64,10 @@ public:
     void collapse();
     void expand();
 
+    // The key the picture of the pulse's step `level` is kept under across
+    // runs (kept_icon_pictures), at the box's present pixel ratio.
+    QByteArray pulseKeptKey(int level) const;
+
     QAbstractButton *dialButton() const { return m_dial; }
     QAbstractButton *collapseButton() const { return m_collapse; }
     QAbstractButton *expandButton() const { return m_expand; }

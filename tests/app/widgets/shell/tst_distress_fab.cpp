@@ -5,12 +5,14 @@
 #include "widgets/shell/distress_fab.h"
 
 #include "theme/theme.h"
+#include "widgets/base/icons/kept_icon_pictures.h"
 
 #include "support/test_main.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -290,6 +292,51 @@ private Q_SLOTS:
         // A cycle and a little: each step's frame is shown after the change.
         waitForWakes(2 * DistressFab::kPulseSteps + 3);
         QCOMPARE(shown(), fresh());
+    }
+
+    // Each step's picture drawn in one run is kept for the next, which takes
+    // it from there instead of drawing it (told apart here by pictures of
+    // plain green kept under the same keys).
+    void aStepsPictureIsKeptForTheNextRun()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const auto newRun = [this](const QString &keptFile) {
+            kept_icon_pictures::open({});
+            kept_icon_pictures::open(keptFile);
+            auto run = std::make_unique<QWidget>();
+            run->resize(window->size());
+            auto *box = new DistressFab(u"Next"_s, run.get());
+            box->setArea(run->rect(), QSizeF(run->size()));
+            run->show();
+            return std::pair{std::move(run), box};
+        };
+        QList<QByteArray> keys;
+        {
+            auto [run, box] = newRun(dir.filePath(u"drawn"_s));
+            QVERIFY(QTest::qWaitForWindowExposed(run.get()));
+            for (int level = 0; level <= DistressFab::kPulseSteps; ++level) {
+                keys.append(box->pulseKeptKey(level));
+                QTRY_VERIFY_WITH_TIMEOUT(kept_icon_pictures::find(keys.last()).has_value(), 5000);
+            }
+            QCOMPARE(QSet<QByteArray>(keys.cbegin(), keys.cend()).size(), keys.size());
+            const QImage kept = *kept_icon_pictures::find(keys.first());
+            QCOMPARE(kept.size(), box->size() * box->devicePixelRatioF());
+            QVERIFY(kept_icon_pictures::save());
+        }
+        QImage green(*kept_icon_pictures::find(keys.first()));
+        green.fill(Qt::green);
+        kept_icon_pictures::open({});
+        kept_icon_pictures::open(dir.filePath(u"green"_s));
+        for (const QByteArray &key : keys)
+            kept_icon_pictures::keep(key, green);
+        QVERIFY(kept_icon_pictures::save());
+
+        auto [run, box] = newRun(dir.filePath(u"green"_s));
+        QVERIFY(QTest::qWaitForWindowExposed(run.get()));
+        const QPoint inside = box->pos() + QPoint(2, box->height() - 3);
+        QCOMPARE(run->grab(QRect(inside, QSize(1, 1))).toImage().pixelColor(0, 0), QColor(Qt::green));
+        kept_icon_pictures::open({});
     }
 };
 

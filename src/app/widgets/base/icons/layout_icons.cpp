@@ -72,6 +72,11 @@ QByteArray sourceDigest(const QString &name, const QByteArray &svg)
     return digest;
 }
 
+QByteArray keptKeyOf(const QString &name, const QByteArray &svg)
+{
+    return name.toUtf8() + ':' + sourceDigest(name, svg);
+}
+
 // Draws the outline glyph in one colour at any size; pixmaps are kept per
 // size and colour, in memory and, across runs, in the kept pictures.
 class TintedSvgEngine final : public QIconEngine {
@@ -107,9 +112,8 @@ public:
         QPixmap pm;
         if (QPixmapCache::find(key, &pm))
             return pm;
-        const QByteArray keptKey = m_name.toUtf8() + ':' + sourceDigest(m_name, m_svg) + ':'
-            + QByteArray::number(color.rgba(), 16) + ':' + QByteArray::number(size.width()) + 'x'
-            + QByteArray::number(size.height());
+        const QByteArray keptKey = keptKeyOf(m_name, m_svg) + ':' + QByteArray::number(color.rgba(), 16) + ':'
+            + QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
         if (std::optional<QImage> kept = kept_icon_pictures::find(keptKey); kept && kept->size() == size) {
             pm = QPixmap::fromImage(*kept);
         } else {
@@ -227,6 +231,18 @@ QIcon appIcon(const QString &name, const QColor &color)
         svg = svgSource(shown);
     }
     return QIcon(new TintedSvgEngine(shown, svg, color));
+}
+
+QByteArray appIconKeptKey(const QString &name)
+{
+    // As appIcon draws it: an unknown name is the menu glyph.
+    const QByteArray svg = svgSource(name);
+    return svg.isEmpty() ? keptKeyOf(u"menu"_s, svgSource(u"menu"_s)) : keptKeyOf(name, svg);
+}
+
+bool appIconsDrawable()
+{
+    return pictureEngine() != nullptr;
 }
 
 void drawPictureAsLabel(QPainter &painter, const QWidget &host, const QRect &room, const QPixmap &pixmap,

@@ -28,6 +28,14 @@ QIcon uiLayoutIconFromKey(const QString &key, const QColor &color = QColor(AppTh
 // `color`; an unknown name gives the menu glyph.
 QIcon appIcon(const QString &name, const QColor &color = QColor(AppTheme::kText));
 
+// What a picture drawn with the glyph `name` owes to the glyph, for the key
+// it is kept under across runs (kept_icon_pictures): the glyph's name and a
+// digest of its source, so a glyph changed by a new build is drawn anew.
+QByteArray appIconKeptKey(const QString &name);
+// Whether this run can draw the bundled glyphs (not when the pictures
+// library is missing): a picture drawn without them is not to be kept.
+bool appIconsDrawable();
+
 // Draws `pixmap` on `host` as a label of the picture standing in `room`
 // would: at the room's start, centred in its height, and in the disabled look
 // when `host` is disabled. That look is mixed from `look`'s palette, which
