@@ -51,6 +51,12 @@ double pulseProgressAt(double value)
     return value < 0.5 ? std::sqrt(value / 2) : 1 - std::sqrt((1 - value) / 2);
 }
 
+// The device pixels of a step's picture at `ratio`.
+QSize pulsePictureSize(qreal ratio)
+{
+    return (QSizeF(emergency::kFabArea, emergency::kFabArea) * ratio).toSize();
+}
+
 // The pulse's fade and scale for `emphasis` 0 … 1.
 double pulseOpacity(double emphasis)
 {
@@ -593,7 +599,7 @@ QPixmap DistressFab::pulsePicture(int level) const
     QPixmap &frame = m_frames[std::clamp(level, 0, kPulseSteps)];
     if (!frame.isNull())
         return frame;
-    const QSize pixels = (QSizeF(emergency::kFabArea, emergency::kFabArea) * ratio).toSize();
+    const QSize pixels = pulsePictureSize(ratio);
     // The pictures of earlier runs: a start then draws no glyph for the
     // pulse (nor loads the pictures library for it).
     const QByteArray keptKey = pulseKeptKey(level);
@@ -626,7 +632,7 @@ QPixmap DistressFab::pulsePicture(int level) const
 QByteArray DistressFab::pulseKeptKey(int level) const
 {
     const qreal ratio = devicePixelRatioF();
-    const QSize pixels = (QSizeF(emergency::kFabArea, emergency::kFabArea) * ratio).toSize();
+    const QSize pixels = pulsePictureSize(ratio);
     // Raised whenever the drawing of a step changes: the key below names
     // only what the drawing is given.
     constexpr int kDrawingVersion = 1;

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -175,6 +176,19 @@ QByteArray svgSource(const QString &name)
     return data;
 }
 
+struct Glyph {
+    QString name;
+    QByteArray svg;
+};
+
+// The glyph drawn for `name`: an unknown name is the menu glyph.
+Glyph glyphFor(const QString &name)
+{
+    if (QByteArray svg = svgSource(name); !svg.isEmpty())
+        return {name, std::move(svg)};
+    return {u"menu"_s, svgSource(u"menu"_s)};
+}
+
 } // namespace
 
 const QStringList &uiLayoutIconKeys()
@@ -224,20 +238,14 @@ QIcon uiLayoutIconFromKey(const QString &key, const QColor &color)
 
 QIcon appIcon(const QString &name, const QColor &color)
 {
-    QByteArray svg = svgSource(name);
-    QString shown = name;
-    if (svg.isEmpty()) {
-        shown = u"menu"_s;
-        svg = svgSource(shown);
-    }
-    return QIcon(new TintedSvgEngine(shown, svg, color));
+    Glyph glyph = glyphFor(name);
+    return QIcon(new TintedSvgEngine(std::move(glyph.name), std::move(glyph.svg), color));
 }
 
 QByteArray appIconKeptKey(const QString &name)
 {
-    // As appIcon draws it: an unknown name is the menu glyph.
-    const QByteArray svg = svgSource(name);
-    return svg.isEmpty() ? keptKeyOf(u"menu"_s, svgSource(u"menu"_s)) : keptKeyOf(name, svg);
+    const Glyph glyph = glyphFor(name);
+    return keptKeyOf(glyph.name, glyph.svg);
 }
 
 bool appIconsDrawable()
