@@ -334,15 +334,44 @@ void AuthWrapper::preloadParentHome(const Inputs &in)
     });
 }
 
+bool AuthWrapper::isWaiting(View view)
+{
+    return view == View::startupWaiting || view == View::checkWaiting;
+}
+
 void AuthWrapper::show(const Decision &decision)
 {
     if (m_shown == decision && m_page)
         return;
+    // One waiting screen after another: the one on show stays until the
+    // event loop comes round, and the next is made then if the router still
+    // waits. A gate whose answer is in by then (one read while the stored
+    // session was checked) leads on first, and the second waiting screen is
+    // never made for no one to see.
+    if (m_page && isWaiting(m_pageView) && isWaiting(decision.view)) {
+        m_shown = decision;
+        m_view = decision.view;
+        if (!m_waitingSwapQueued) {
+            m_waitingSwapQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                m_waitingSwapQueued = false;
+                if (m_shown && isWaiting(m_shown->view) && m_shown->view != m_pageView)
+                    showPage(*m_shown);
+            });
+        }
+        return;
+    }
+    showPage(decision);
+}
+
+void AuthWrapper::showPage(const Decision &decision)
+{
     QWidget *old = m_page;
-    const bool oldWaits = m_view == View::startupWaiting || m_view == View::checkWaiting;
+    const bool oldWaits = isWaiting(m_pageView);
     const bool oldPainted = m_pagePainted;
     m_shown = decision;
     m_view = decision.view;
+    m_pageView = decision.view;
     m_homeType = decision.view == View::home ? decision.home : std::nullopt;
     m_page = createPage(decision);
     m_pagePainted = false;
@@ -351,7 +380,7 @@ void AuthWrapper::show(const Decision &decision)
     m_page->show();
     // The network watch waits for the first data of the page a restored
     // session opens on (AppScope::endNetworkFollowWait()).
-    if (m_scope && m_scope->networkFollowWaits() && m_view != View::startupWaiting && m_view != View::checkWaiting) {
+    if (m_scope && m_scope->networkFollowWaits() && !isWaiting(m_view)) {
         afterFirstDataOf(m_page, [scope = m_scope] {
             if (scope)
                 scope->endNetworkFollowWait();

@@ -98,7 +98,9 @@ public:
     ~AuthWrapper() override;
 
     View view() const { return m_view; }
-    // The page on show (the home widget while a home is shown).
+    // The page on show (the home widget while a home is shown). When one
+    // waiting view follows another, the earlier waiting screen stays on show
+    // until the event loop comes round.
     QWidget *currentPage() const { return m_page; }
     // The home on show, or none.
     std::optional<UserType> homeType() const { return m_homeType; }
@@ -126,7 +128,10 @@ private:
 
     void installPushHandler();
     Decision decide(const Inputs &in);
+    static bool isWaiting(View view);
     void show(const Decision &decision);
+    // Puts the page of `decision` on show in place of the one there.
+    void showPage(const Decision &decision);
     QWidget *createPage(const Decision &decision);
     // Keeps `onScreen` (the waiting screen the window shows) over the new
     // page while the page is a home that waits for its first data; says
@@ -173,6 +178,9 @@ private:
     // backend had checked it.
     std::optional<QString> m_storedToken;
     View m_view = View::startupWaiting;
+    // The view whose page is on show (m_view once the page is made).
+    View m_pageView = View::startupWaiting;
+    bool m_waitingSwapQueued = false;
     std::optional<UserType> m_homeType;
     std::optional<Decision> m_shown;
     QPointer<QWidget> m_page;

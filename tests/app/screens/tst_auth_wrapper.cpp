@@ -67,6 +67,24 @@ struct PaintLog : QObject {
     }
 };
 
+// Calls `seen` for each event of `type` that `watched` receives.
+struct ObjectEventLog : QObject {
+    QEvent::Type type;
+    std::function<void(QEvent *)> seen;
+    ObjectEventLog(QObject *watched, QEvent::Type eventType, std::function<void(QEvent *)> onEvent)
+        : type(eventType),
+          seen(std::move(onEvent))
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == type)
+            seen(event);
+        return false;
+    }
+};
+
 } // namespace
 
 class TstAuthWrapper : public QObject {
@@ -211,7 +229,7 @@ private Q_SLOTS:
         start();
         signIn(UserType::parent);
         QCOMPARE(router->view(), View::checkWaiting);
-        QCOMPARE(pageName(), u"CloudCheckWaitingScreen"_s);
+        QTRY_COMPARE(pageName(), u"CloudCheckWaitingScreen"_s);
         QCOMPARE(router->currentPage()->accessibleName(), u"טוענים, בודקים חיבור לשירות"_s);
         saveShot(window->root.get(), u"router_check_waiting"_s);
         QVERIFY(QTest::qWaitFor([this] { return router->view() == View::cloudPrompt; }, 10000));
@@ -470,6 +488,44 @@ private Q_SLOTS:
             QCOMPARE(fx->server.countFor(u"/children"_s), 1);
             QCOMPARE(scope->children()->children().size(), 1);
         }
+    }
+
+    // A stored session checked while the cloud check is still out: the
+    // start screen stays on show until the event loop comes round, and the
+    // check's waiting screen is made then if the router still waits. A
+    // decision that overtakes it in the same turn leaves it unmade.
+    void aWaitingScreenIsMadeOnlyIfTheRouterStillWaits_data()
+    {
+        QTest::addColumn<bool>("overtaken");
+        QTest::newRow("still waiting") << false;
+        QTest::newRow("signed out in the same turn") << true;
+    }
+    void aWaitingScreenIsMadeOnlyIfTheRouterStillWaits()
+    {
+        QFETCH(bool, overtaken);
+        fx->server.enqueueFor(u"/cloud/connections"_s, CannedReply::json(200, oneConnection()).delayed(400));
+        start();
+        QStringList made;
+        ObjectEventLog added(router, QEvent::ChildAdded, [&made](QEvent *event) {
+            made.append(static_cast<QChildEvent *>(event)->child()->objectName());
+        });
+        readStoredSession(UserType::parent, u"tok-parent"_s);
+        QCOMPARE(pageName(), u"EntryToneScaffold"_s);
+        signIn(UserType::parent);
+        QCOMPARE(router->view(), View::checkWaiting);
+        QCOMPARE(pageName(), u"EntryToneScaffold"_s);
+        if (overtaken) {
+            signOut();
+            QCOMPARE(router->view(), View::login);
+            QTest::qWait(50);
+            QVERIFY(qobject_cast<LoginScreen *>(router->currentPage()));
+            QVERIFY2(!made.contains(u"CloudCheckWaitingScreen"_s), qPrintable(made.join(u", "_s)));
+            return;
+        }
+        QTRY_COMPARE(pageName(), u"CloudCheckWaitingScreen"_s);
+        QCOMPARE(router->view(), View::checkWaiting);
+        QCOMPARE(made.count(u"CloudCheckWaitingScreen"_s), 1);
+        QVERIFY(waitHome(u"ParentHomeScreen"_s));
     }
 
     // A restored session opens on its home. The start screen stays over the
