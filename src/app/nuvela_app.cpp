@@ -336,7 +336,7 @@ void NuvelaApp::rebuildTree()
     m_navigator = navigator;
     // Dialogs and sheets lie over the whole window: the quick-search bar
     // and the floating buttons too. The layer goes with its navigator.
-    auto *popups = new QWidget(m_stack);
+    auto *popups = new PopupLayer(m_stack);
     popups->setObjectName(u"NuvelaPopupLayer"_s);
     navigator->setPopupHost(popups);
     m_popupLayer = popups;

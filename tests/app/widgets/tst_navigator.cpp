@@ -6,10 +6,13 @@
 #include "widgets/frame/navigator.h"
 #include "widgets/frame/snack_bar.h"
 
+#include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -137,7 +140,7 @@ private Q_SLOTS:
         window.resize(400, 360);
         auto *navigator = new Navigator(&window);
         navigator->setGeometry(0, 60, 400, 300);
-        auto *host = new QWidget(&window);
+        auto *host = new PopupLayer(&window);
         host->setGeometry(window.rect());
         navigator->setPopupHost(host);
         window.show();
@@ -180,7 +183,7 @@ private Q_SLOTS:
         auto *navigator = new Navigator(&window);
         navigator->setGeometry(0, 60, 400, 300);
         if (withHost) {
-            auto *host = new QWidget(&window);
+            auto *host = new PopupLayer(&window);
             host->setGeometry(window.rect());
             navigator->setPopupHost(host);
         }
@@ -249,6 +252,81 @@ private Q_SLOTS:
 
         QVERIFY(navigator.popPage(question));
         QCOMPARE(navigator.focusWidget(), boxes);
+    }
+
+    // Tab and Shift+Tab go round the pop-up on top, whether it lies over the
+    // navigator or in a host; the fields of the page under its barrier are
+    // not reached until it has gone.
+    void tabGoesRoundThePopupOnTop_data()
+    {
+        QTest::addColumn<bool>("withHost");
+        QTest::newRow("over the navigator") << false;
+        QTest::newRow("in a host") << true;
+    }
+    void tabGoesRoundThePopupOnTop()
+    {
+        QFETCH(bool, withHost);
+        QWidget window;
+        window.resize(400, 360);
+        auto *navigator = new Navigator(&window);
+        navigator->setGeometry(window.rect());
+        if (withHost) {
+            auto *host = new PopupLayer(&window);
+            host->setGeometry(window.rect());
+            navigator->setPopupHost(host);
+        }
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // A long page: its last field lies far below the fold.
+        auto *home = new QScrollArea;
+        home->setWidgetResizable(true);
+        auto *content = new QWidget;
+        auto *homeColumn = new QVBoxLayout(content);
+        auto *behindFirst = new QLineEdit;
+        auto *behindLast = new QPushButton(u"שמירה"_s);
+        homeColumn->addWidget(behindFirst);
+        homeColumn->addSpacing(2000);
+        homeColumn->addWidget(behindLast);
+        home->setWidget(content);
+        navigator->push(home, {u"home"_s});
+
+        auto *dialog = new QWidget;
+        auto *column = new QVBoxLayout(dialog);
+        auto *note = new QLineEdit;
+        auto *cancel = new QPushButton(u"ביטול"_s);
+        auto *confirm = new QPushButton(u"אישור"_s);
+        for (QWidget *w :
+             {static_cast<QWidget *>(note), static_cast<QWidget *>(cancel), static_cast<QWidget *>(confirm)})
+            column->addWidget(w);
+        navigator->push(dialog, RouteSettings::popup(u"confirm"_s));
+        QTRY_COMPARE(QApplication::focusWidget(), note);
+
+        const auto walk = [](Qt::Key key) {
+            QList<QWidget *> reached;
+            for (int i = 0; i < 7; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), key);
+                QCoreApplication::processEvents();
+                reached.append(QApplication::focusWidget());
+            }
+            return reached;
+        };
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            const QList<QWidget *> reached = walk(key);
+            for (QWidget *w : reached)
+                QVERIFY2(w && dialog->isAncestorOf(w), w ? w->metaObject()->className() : "no focus");
+            for (QWidget *w :
+                 {static_cast<QWidget *>(note), static_cast<QWidget *>(cancel), static_cast<QWidget *>(confirm)})
+                QVERIFY(reached.contains(w));
+        }
+        // Nothing under the barrier moved to show a field.
+        QCOMPARE(home->verticalScrollBar()->value(), 0);
+
+        QVERIFY(navigator->popPage(dialog));
+        behindFirst->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(behindFirst, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), behindLast);
     }
 
     void pageDeletedElsewhereLeavesTheStack()

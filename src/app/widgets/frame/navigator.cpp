@@ -147,20 +147,77 @@ Navigator *Navigator::of(const QWidget *widget)
     return nullptr;
 }
 
-void Navigator::setPopupHost(QWidget *host)
+PopupLayer::PopupLayer(QWidget *parent) : QWidget(parent) { }
+
+bool PopupLayer::focusNextPrevChild(bool next)
 {
-    if (m_popupHost)
+    if (m_navigator && m_navigator->focusRoundTopPopup(next))
+        return true;
+    return QWidget::focusNextPrevChild(next);
+}
+
+void Navigator::setPopupHost(PopupLayer *host)
+{
+    if (m_popupHost) {
         m_popupHost->removeEventFilter(this);
+        m_popupHost->m_navigator = nullptr;
+    }
     m_popupHost = host;
     if (host) {
+        host->m_navigator = this;
         host->installEventFilter(this);
         host->hide();
     }
 }
 
+bool Navigator::focusNextPrevChild(bool next)
+{
+    // Pop-ups without a host lie over the pages, in the navigator.
+    if (!m_popupHost && focusRoundTopPopup(next))
+        return true;
+    return QWidget::focusNextPrevChild(next);
+}
+
+QWidget *Navigator::topPopup() const
+{
+    if (m_entries.isEmpty() || !m_entries.last()->info.isPopup)
+        return nullptr;
+    QWidget *page = m_entries.last()->page;
+    return page && page->isVisible() ? page : nullptr;
+}
+
+bool Navigator::focusRoundTopPopup(bool next)
+{
+    QWidget *popup = topPopup();
+    if (!popup)
+        return false;
+    // As Qt's own step: the widgets Tab stops at, in the window's focus
+    // order (not those that hand their focus to a proxy), but only the
+    // pop-up's own.
+    const auto stop = [popup](const QWidget *w) {
+        return (w == popup || popup->isAncestorOf(w)) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()
+            && w->isVisibleTo(popup) && w->isEnabled();
+    };
+    QWidget *from = popup->window()->focusWidget();
+    if (!from || !(from == popup || popup->isAncestorOf(from)))
+        from = popup;
+    for (QWidget *w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (stop(w)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    // The pop-up's only stop keeps the keyboard; one without any leaves it
+    // where it is.
+    return true;
+}
+
 QWidget *Navigator::popupArea()
 {
-    return m_popupHost ? m_popupHost.data() : this;
+    if (m_popupHost)
+        return m_popupHost.data();
+    return this;
 }
 
 void Navigator::placePopups()

@@ -45,6 +45,24 @@ struct RouteSettings {
     bool isPopup = false;
 };
 
+class Navigator;
+
+// The layer pop-ups are laid into when the window lays widgets above the
+// pages (Navigator::setPopupHost). Tab and Shift+Tab go round the pop-up on
+// top, never into what lies under its barrier.
+class PopupLayer : public QWidget {
+    Q_OBJECT
+public:
+    explicit PopupLayer(QWidget *parent = nullptr);
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    friend class Navigator;
+    QPointer<Navigator> m_navigator;
+};
+
 class Navigator : public QWidget {
     Q_OBJECT
 public:
@@ -92,7 +110,7 @@ public:
     // Pop-ups are laid into `host` (covering it, and shown only while it
     // holds one) instead of over the navigator, so that their backdrop also
     // covers what the window lays above the pages. Set before the first push.
-    void setPopupHost(QWidget *host);
+    void setPopupHost(PopupLayer *host);
     QWidget *popupHost() const { return m_popupHost; }
     // Where pop-ups are laid: the host, or else the navigator. A pop-up made
     // here is styled once; one made elsewhere is styled again when laid here.
@@ -114,6 +132,8 @@ Q_SIGNALS:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // While a pop-up lies over the pages, Tab goes round it.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct Entry;
@@ -131,9 +151,15 @@ private:
     void notify(F &&call);
 
     void placePopups();
+    // The pop-up on top of the stack while it is shown, or null.
+    QWidget *topPopup() const;
+    // Moves the keyboard to the next (or previous) widget of the pop-up on
+    // top that Tab stops at, going round; false when no pop-up is shown.
+    bool focusRoundTopPopup(bool next);
+    friend class PopupLayer;
 
     QStackedWidget *m_stack = nullptr;
-    QPointer<QWidget> m_popupHost;
+    QPointer<PopupLayer> m_popupHost;
     QList<std::shared_ptr<Entry>> m_entries;
     QList<std::shared_ptr<NavigatorObserver>> m_observers;
     bool m_closing = false;
