@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -320,6 +321,36 @@ private Q_SLOTS:
                 QVERIFY(reached.contains(w));
         }
         // Nothing under the barrier moved to show a field.
+        QCOMPARE(home->verticalScrollBar()->value(), 0);
+
+        // A sheet over it: its text box takes Tab as text, and its own
+        // scroll area brings the stop Tab reaches into view.
+        auto *sheet = new QWidget;
+        auto *sheetColumn = new QVBoxLayout(sheet);
+        auto *text = new QPlainTextEdit;
+        auto *scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        auto *list = new QWidget;
+        auto *listColumn = new QVBoxLayout(list);
+        auto *nearStop = new QPushButton(u"ראשון"_s);
+        auto *farStop = new QPushButton(u"אחרון"_s);
+        listColumn->addWidget(nearStop);
+        listColumn->addSpacing(2000);
+        listColumn->addWidget(farStop);
+        scroll->setWidget(list);
+        sheetColumn->addWidget(text);
+        sheetColumn->addWidget(scroll);
+        navigator->push(sheet, RouteSettings::popup(u"sheet"_s));
+        QTRY_COMPARE(QApplication::focusWidget(), text);
+        QTest::keyClick(text, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), text);
+        QCOMPARE(text->toPlainText(), u"\t"_s);
+        nearStop->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(nearStop, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), farStop);
+        QVERIFY(scroll->verticalScrollBar()->value() > 0);
+        QVERIFY(navigator->popPage(sheet));
         QCOMPARE(home->verticalScrollBar()->value(), 0);
 
         QVERIFY(navigator->popPage(dialog));
