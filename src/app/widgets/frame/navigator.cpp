@@ -83,14 +83,20 @@ bool takesTyping(const QWidget *widget, bool anyField)
     return false;
 }
 
+// Whether Tab stops at `w`, `area` itself or one of its widgets, while
+// `area` is shown.
+bool isTabStopIn(const QWidget *area, const QWidget *w)
+{
+    return (w == area || area->isAncestorOf(w)) && w->isVisibleTo(area) && w->isEnabled()
+        && (w->focusPolicy() & Qt::TabFocus);
+}
+
 // The first field of `shown` that takes typing, in the order Tab visits
 // them, or null.
 QWidget *firstTypingField(QWidget *shown, bool anyField)
 {
     for (QWidget *w = shown->nextInFocusChain(); w && w != shown; w = w->nextInFocusChain()) {
-        if (!shown->isAncestorOf(w) || !w->isVisibleTo(shown) || !w->isEnabled())
-            continue;
-        if ((w->focusPolicy() & Qt::TabFocus) && takesTyping(w, anyField))
+        if (isTabStopIn(shown, w) && takesTyping(w, anyField))
             return w;
     }
     return nullptr;
@@ -194,16 +200,12 @@ bool Navigator::focusRoundTopPopup(bool next)
     // As Qt's own step: the widgets Tab stops at, in the window's focus
     // order (not those that hand their focus to a proxy), but only the
     // pop-up's own.
-    const auto stop = [popup](const QWidget *w) {
-        return (w == popup || popup->isAncestorOf(w)) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()
-            && w->isVisibleTo(popup) && w->isEnabled();
-    };
     QWidget *from = popup->window()->focusWidget();
     if (!from || !(from == popup || popup->isAncestorOf(from)))
         from = popup;
     for (QWidget *w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
          w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
-        if (stop(w)) {
+        if (isTabStopIn(popup, w) && !w->focusProxy()) {
             w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }
