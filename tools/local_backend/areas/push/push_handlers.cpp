@@ -99,10 +99,14 @@ void pushSweep(Backend &backend)
         for (const QJsonObject &mark : marks) {
             if (mark.value(u"collection"_s).toString() != collection)
                 continue;
-            QJsonObject moved = mark;
-            moved.insert(u"last_id"_s, top);
-            backend.store().update(kSweeps, mark.value(u"id"_s).toInteger(), moved);
-            return mark.value(u"last_id"_s).toInteger();
+            const qint64 from = mark.value(u"last_id"_s).toInteger();
+            // A source that has not moved keeps its mark as stored.
+            if (top != from) {
+                QJsonObject moved = mark;
+                moved.insert(u"last_id"_s, top);
+                backend.store().update(kSweeps, mark.value(u"id"_s).toInteger(), moved);
+            }
+            return from;
         }
         backend.store().insert(kSweeps, 0, {{u"collection"_s, collection}, {u"last_id"_s, top}});
         return top;

@@ -280,9 +280,14 @@ std::optional<QJsonObject> Store::document(const QString &collection, qint64 id,
     return docs.first();
 }
 
+void Store::forgetParsed(const QString &collection)
+{
+    m_parsed.removeIf([&collection](const auto &kept) { return kept.key().first == collection; });
+}
+
 void Store::insertRow(const QString &collection, qint64 id, qint64 daycareId, QJsonObject doc)
 {
-    m_parsed.clear();
+    forgetParsed(collection);
     doc.insert(u"id"_s, id);
     doc.insert(u"daycare_id"_s, daycareId);
     run(u"INSERT INTO documents (collection, id, daycare_id, doc) VALUES (?, ?, ?, ?)"_s,
@@ -310,13 +315,13 @@ void Store::update(const QString &collection, qint64 id, QJsonObject doc)
         doc.insert(u"daycare_id"_s, query->value(0).toLongLong());
     }
     doc.insert(u"id"_s, id);
-    m_parsed.clear();
+    forgetParsed(collection);
     run(u"UPDATE documents SET doc = ? WHERE collection = ? AND id = ?"_s, {toText(doc), collection, id});
 }
 
 void Store::remove(const QString &collection, qint64 id)
 {
-    m_parsed.clear();
+    forgetParsed(collection);
     run(u"DELETE FROM documents WHERE collection = ? AND id = ?"_s, {collection, id});
 }
 

@@ -71,8 +71,9 @@ public:
     void inOneTransaction(const std::function<void()> &work);
 
     // Keeps the documents read by collection and daycare, parsed, for the
-    // next read of the same ones until anything is written through this
-    // store. Only for a store nothing else writes to (the server's own): a
+    // next read of the same ones until a document of their collection is
+    // written through this store (a write to another collection leaves them
+    // kept). Only for a store nothing else writes to (the server's own): a
     // caller that changes the database around it (a savepoint rolled back
     // from outside) would be answered from the copy.
     void keepParsedDocuments() { m_keepParsed = true; }
@@ -132,6 +133,8 @@ private:
     Ran run(const QString &sql, const QVariantList &values = {}) const;
     static QList<QJsonObject> readDocuments(QSqlQuery &query);
     void insertRow(const QString &collection, qint64 id, qint64 daycareId, QJsonObject doc);
+    // Drops the parsed copies of `collection`'s documents (every daycare's).
+    void forgetParsed(const QString &collection);
     // Deletes every document, token, session and code (inside the caller's transaction).
     void clearAll();
 
