@@ -41,7 +41,12 @@ using View = AuthWrapper::View;
 class TstParentGalleryFlow : public QObject, public RouterProgram {
     Q_OBJECT
 
-    static QStringList shareFilesLeft() { return QDir(QDir::tempPath()).entryList({u"nuvela_share_*"_s}, QDir::Files); }
+    // The pictures this flow's share leaves in the temporary folder (photo
+    // 9011): other tests running beside it share pictures of their own there.
+    static QStringList shareFilesLeft()
+    {
+        return QDir(QDir::tempPath()).entryList({u"nuvela_share_9011*"_s}, QDir::Files);
+    }
 
     static QList<qint64> idsOf(const QList<QJsonObject> &photos)
     {

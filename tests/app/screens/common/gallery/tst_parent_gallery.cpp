@@ -79,9 +79,11 @@ QByteArray pngBytes()
     return bytes;
 }
 
+// The pictures this file's shares leave in the temporary folder (photos 7
+// and 8): other tests running beside it share pictures of their own there.
 QStringList shareFilesLeft()
 {
-    return QDir(QDir::tempPath()).entryList({u"nuvela_share_*"_s}, QDir::Files);
+    return QDir(QDir::tempPath()).entryList({u"nuvela_share_7*"_s, u"nuvela_share_8*"_s}, QDir::Files);
 }
 
 } // namespace
@@ -461,8 +463,11 @@ private Q_SLOTS:
         RecordingShareSink shares;
         const QStringList leftBefore = shareFilesLeft();
         GalleryLightbox *box = lightboxOn(screen, screen->photos().first());
-        // The lightbox's own picture has been asked for (and not had) first.
+        // The lightbox's own picture has been asked for (and not had) first,
+        // as every view of the photo on the page asks for it (three asks): the
+        // replies queued below are the share's alone.
         QTRY_VERIFY_WITH_TIMEOUT(box->imageView()->state() != GalleryImageView::State::loading, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(requestsTo(u"/pics/A.PNG"_s).size(), 3, 10000);
         const int viewFetches = int(requestsTo(u"/pics/A.PNG"_s).size());
         const QString link = fx->server.siteUrl() + u"/s/abc"_s;
         fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"share_url"_s, link}}));
