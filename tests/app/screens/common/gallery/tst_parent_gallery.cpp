@@ -467,8 +467,8 @@ private Q_SLOTS:
         // as every view of the photo on the page asks for it (three asks): the
         // replies queued below are the share's alone.
         QTRY_VERIFY_WITH_TIMEOUT(box->imageView()->state() != GalleryImageView::State::loading, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(requestsTo(u"/pics/A.PNG"_s).size(), 3, 10000);
-        const int viewFetches = int(requestsTo(u"/pics/A.PNG"_s).size());
+        constexpr int viewFetches = 3;
+        QTRY_COMPARE_WITH_TIMEOUT(requestsTo(u"/pics/A.PNG"_s).size(), viewFetches, 10000);
         const QString link = fx->server.siteUrl() + u"/s/abc"_s;
         fx->server.enqueue(CannedReply::json(200, QJsonObject{{u"share_url"_s, link}}));
         fx->server.enqueue(CannedReply::text(200, pngBytes(), "image/png"));
