@@ -23,6 +23,7 @@
 // heap growth is what the process holds after the work minus before it.
 
 #include "models/child.h"
+#include "models/record_list.h"
 #include "providers/auth_provider.h"
 #include "providers/children_provider.h"
 #include "providers/owner_provider.h"
@@ -194,9 +195,7 @@ QCoro::Task<Result> records(QString token, bool raw)
         timer.start();
         objects = objectsUnder(body, u"children"_s);
         if (!raw) {
-            kids.reserve(objects.size());
-            for (const QJsonObject &object : std::as_const(objects))
-                kids.append(Child::fromJson(object));
+            kids = recordsFromObjects<Child>(objects);
             objects.clear();
         }
         const double ms = double(timer.nsecsElapsed()) / 1e6;

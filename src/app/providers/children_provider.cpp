@@ -1,6 +1,7 @@
 #include "providers/children_provider.h"
 #include "utils/log_categories.h"
 
+#include "models/record_list.h"
 #include "providers/auth_provider.h"
 #include "providers/children_cache.h"
 #include "providers/holder_error.h"
@@ -41,11 +42,7 @@ QString cacheFolder()
 
 QList<Child> asChildren(const QList<QJsonObject> &objects)
 {
-    QList<Child> out;
-    out.reserve(objects.size());
-    for (const QJsonObject &object : objects)
-        out.append(Child::fromJson(object));
-    return out;
+    return recordsFromObjects<Child>(objects);
 }
 
 [[maybe_unused]] QList<Child> asChildren(QList<Child> children)

@@ -1,6 +1,7 @@
 #include "providers/owner_provider.h"
 #include "utils/log_categories.h"
 
+#include "models/record_list.h"
 #include "providers/holder_error.h"
 #include "services/api_service.h"
 #include "services/shell/widget_sync_service.h"
@@ -59,13 +60,7 @@ namespace {
 template <typename Record>
 QList<Record> recordsOfMember(const QJsonObject &reply, const QString &key)
 {
-    const QList<QJsonObject> objects = OwnerProvider::listMember(reply, key);
-    QList<Record> out;
-    // Some thousand children at a large daycare: made in place, none moved.
-    out.reserve(objects.size());
-    for (const QJsonObject &object : objects)
-        out.append(Record::fromJson(object));
-    return out;
+    return recordsFromObjects<Record>(OwnerProvider::listMember(reply, key));
 }
 
 } // namespace
