@@ -13,10 +13,13 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrentMap>
 #include <QtConcurrentRun>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -273,7 +276,8 @@ private:
     QHash<QString, QList<RequestHeadGuard *>> m_open; // open connections by client address
 };
 
-QByteArray toJsonText(const QJsonValue &value)
+// Qt's compact text of one value.
+QByteArray writtenByQt(const QJsonValue &value)
 {
     if (value.isObject())
         return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
@@ -281,6 +285,65 @@ QByteArray toJsonText(const QJsonValue &value)
         return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
     const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return wrapped.mid(1, wrapped.size() - 2);
+}
+
+// Below this many elements a part of a list is not worth a thread.
+constexpr qsizetype kElementsPerPart = 512;
+
+// A list's text; a long one (the children of a large daycare) is written in
+// parts on several threads at once, and the parts are joined with the comma
+// Qt's writer puts between two elements.
+QByteArray listText(const QJsonArray &list)
+{
+    const qsizetype parts =
+        std::min<qsizetype>(list.size() / kElementsPerPart, std::max(1, QThread::idealThreadCount()));
+    if (parts < 2)
+        return writtenByQt(list);
+    const qsizetype perPart = (list.size() + parts - 1) / parts;
+    QList<QJsonArray> pieces(parts);
+    for (qsizetype i = 0; i < list.size(); ++i)
+        pieces[i / perPart].append(list.at(i));
+    const QList<QByteArray> written = QtConcurrent::blockingMapped(
+        pieces, [](const QJsonArray &piece) { return QJsonDocument(piece).toJson(QJsonDocument::Compact); });
+    QByteArray out;
+    qsizetype size = 1;
+    for (const QByteArray &piece : written)
+        size += piece.size() - 1;
+    out.reserve(size);
+    out += '[';
+    for (const QByteArray &piece : written) {
+        if (out.size() > 1)
+            out += ',';
+        out += QByteArrayView(piece).sliced(1, piece.size() - 2);
+    }
+    out += ']';
+    return out;
+}
+
+// The text of an answer, as Qt's compact writer gives it. The lists at its
+// top and among the members of its top object are written by listText.
+QByteArray toJsonText(const QJsonValue &value)
+{
+    if (value.isArray())
+        return listText(value.toArray());
+    if (!value.isObject())
+        return writtenByQt(value);
+    const QJsonObject object = value.toObject();
+    const bool anyLong = std::any_of(object.begin(), object.end(), [](const QJsonValueConstRef &member) {
+        return member.isArray() && member.toArray().size() >= 2 * kElementsPerPart;
+    });
+    if (!anyLong)
+        return writtenByQt(object);
+    QByteArray out = "{";
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (out.size() > 1)
+            out += ',';
+        out += writtenByQt(it.key());
+        out += ':';
+        out += it->isArray() ? listText(it->toArray()) : writtenByQt(it.value());
+    }
+    out += '}';
+    return out;
 }
 
 } // namespace
