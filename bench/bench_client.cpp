@@ -23,7 +23,7 @@
 // heap growth is what the process holds after the work minus before it.
 
 #include "models/child.h"
-#include "models/record_list.h"
+#include "models/reading/record_list.h"
 #include "providers/auth_provider.h"
 #include "providers/children_provider.h"
 #include "providers/owner_provider.h"

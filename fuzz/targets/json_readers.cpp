@@ -4,7 +4,7 @@
 
 #include "utils/json_readers.h"
 #include "models/auth_user.h"
-#include "models/record_fields.h"
+#include "models/reading/record_fields.h"
 #include "support/fuzz_support.h"
 #include "utils/iso_date_time.h"
 

@@ -1,6 +1,6 @@
 #include "models/calendar_event.h"
 
-#include "models/record_fields.h"
+#include "models/reading/record_fields.h"
 #include "utils/calendar_types.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -1,6 +1,6 @@
 #include "models/child.h"
 
-#include "models/record_fields.h"
+#include "models/reading/record_fields.h"
 #include "utils/json_readers.h"
 #include "utils/labels/allergy_catalogue.h"
 #include "utils/log_categories.h"

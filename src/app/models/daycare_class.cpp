@@ -1,6 +1,6 @@
 #include "models/daycare_class.h"
 
-#include "models/record_fields.h"
+#include "models/reading/record_fields.h"
 #include "utils/natural_compare.h"
 
 #include <algorithm>

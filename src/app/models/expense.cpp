@@ -1,6 +1,6 @@
 #include "models/expense.h"
 
-#include "models/record_fields.h"
+#include "models/reading/record_fields.h"
 #include "utils/clock.h"
 
 using namespace Qt::Literals::StringLiterals;

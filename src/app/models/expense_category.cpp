@@ -1,7 +1,7 @@
 #include "models/expense_category.h"
 
 #include "models/expense_categories.h"
-#include "models/record_fields.h"
+#include "models/reading/record_fields.h"
 
 using namespace Qt::Literals::StringLiterals;
 

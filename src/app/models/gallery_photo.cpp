@@ -1,6 +1,6 @@
 #include "models/gallery_photo.h"
 
-#include "models/record_fields.h"
+#include "models/reading/record_fields.h"
 
 #include <QJsonArray>
 

@@ -1,6 +1,6 @@
 #include "models/journal_entry.h"
 
-#include "models/record_fields.h"
+#include "models/reading/record_fields.h"
 #include "utils/labels/journal_entry_types.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -1,6 +1,6 @@
 #include "models/message.h"
 
-#include "models/record_fields.h"
+#include "models/reading/record_fields.h"
 #include "utils/errors.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "models/missing_item.h"
 #include "utils/json_readers.h"
 
-#include "models/record_fields.h"
+#include "models/reading/record_fields.h"
 
 #include <QJsonArray>
 

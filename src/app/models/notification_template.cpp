@@ -1,6 +1,6 @@
 #include "models/notification_template.h"
 
-#include "models/record_fields.h"
+#include "models/reading/record_fields.h"
 #include "utils/json_readers.h"
 
 #include <QJsonArray>

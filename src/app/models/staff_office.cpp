@@ -1,6 +1,6 @@
 #include "models/staff_office.h"
 
-#include "models/record_fields.h"
+#include "models/reading/record_fields.h"
 #include "utils/labels/invitation_states.h"
 #include "utils/labels/leave_types.h"
 

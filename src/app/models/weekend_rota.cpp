@@ -1,6 +1,6 @@
 #include "models/weekend_rota.h"
 
-#include "models/record_fields.h"
+#include "models/reading/record_fields.h"
 
 using namespace Qt::Literals::StringLiterals;
 

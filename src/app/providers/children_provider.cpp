@@ -1,7 +1,7 @@
 #include "providers/children_provider.h"
 #include "utils/log_categories.h"
 
-#include "models/record_list.h"
+#include "models/reading/record_list.h"
 #include "providers/auth_provider.h"
 #include "providers/children_cache.h"
 #include "providers/holder_error.h"

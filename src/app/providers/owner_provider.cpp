@@ -1,7 +1,7 @@
 #include "providers/owner_provider.h"
 #include "utils/log_categories.h"
 
-#include "models/record_list.h"
+#include "models/reading/record_list.h"
 #include "providers/holder_error.h"
 #include "services/api_service.h"
 #include "services/shell/widget_sync_service.h"

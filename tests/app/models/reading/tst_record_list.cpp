@@ -1,5 +1,5 @@
 #include "models/child.h"
-#include "models/record_list.h"
+#include "models/reading/record_list.h"
 
 #include "support/test_main.h"
 
