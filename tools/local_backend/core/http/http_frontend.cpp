@@ -290,13 +290,18 @@ QByteArray writtenByQt(const QJsonValue &value)
 // Below this many elements a part of a list is not worth a thread.
 constexpr qsizetype kElementsPerPart = 512;
 
+// The parts a list's text is written in; fewer than 2: it is written whole.
+qsizetype partsOf(const QJsonArray &list)
+{
+    return std::min<qsizetype>(list.size() / kElementsPerPart, std::max(1, QThread::idealThreadCount()));
+}
+
 // A list's text; a long one (the children of a large daycare) is written in
 // parts on several threads at once, and the parts are joined with the comma
 // Qt's writer puts between two elements.
 QByteArray listText(const QJsonArray &list)
 {
-    const qsizetype parts =
-        std::min<qsizetype>(list.size() / kElementsPerPart, std::max(1, QThread::idealThreadCount()));
+    const qsizetype parts = partsOf(list);
     if (parts < 2)
         return writtenByQt(list);
     const qsizetype perPart = (list.size() + parts - 1) / parts;
@@ -330,7 +335,7 @@ QByteArray toJsonText(const QJsonValue &value)
         return writtenByQt(value);
     const QJsonObject object = value.toObject();
     const bool anyLong = std::any_of(object.begin(), object.end(), [](const QJsonValueConstRef &member) {
-        return member.isArray() && member.toArray().size() >= 2 * kElementsPerPart;
+        return member.isArray() && partsOf(member.toArray()) > 1;
     });
     if (!anyLong)
         return writtenByQt(object);
