@@ -25,6 +25,7 @@
 #include "widgets/frame/navigator.h"
 
 #include "support/router_program.h"
+#include "support/shown_widget.h"
 #include "support/test_main.h"
 
 #include <QCheckBox>
@@ -157,7 +158,7 @@ private Q_SLOTS:
         QVERIFY(home);
         home->openDrawer();
         QPushButton *entry = nullptr;
-        QTRY_VERIFY((entry = home->drawerWidget()->findChild<QPushButton *>(u"emp_drawer_biometric_self"_s)));
+        QTRY_VERIFY((entry = test::reached<QPushButton>(home->drawerWidget(), u"emp_drawer_biometric_self"_s)));
         entry->click();
         EmployeeBiometricSelfScreen *page = nullptr;
         QTRY_VERIFY((page = top<EmployeeBiometricSelfScreen>()));

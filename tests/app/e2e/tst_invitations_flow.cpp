@@ -119,6 +119,7 @@ private Q_SLOTS:
         QWidget *leaveTile = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
+                test::scrollThrough(home->dashboard());
                 for (QWidget *tile : home->dashboard()->findChildren<QWidget *>(u"DashTile"_s))
                     if (tile->property("tileId").toString() == u"dash_tile_leave" && tile->isVisibleTo(home))
                         leaveTile = tile;

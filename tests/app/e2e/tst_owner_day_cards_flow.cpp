@@ -19,6 +19,7 @@
 #include "widgets/frame/navigator.h"
 
 #include "support/router_program.h"
+#include "support/shown_widget.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -93,6 +94,7 @@ private Q_SLOTS:
         OwnerHomeScreen *home = homeWithCards();
         QVERIFY(home);
         OwnerDashboardTab *dash = home->dashboard();
+        test::scrollThrough(dash);
         SmartAlertsCard *alerts = dash->smartAlertsCard();
         MorningBoard *board = dash->morningBoard();
         QVERIFY(alerts->isVisible());

@@ -16,6 +16,7 @@
 #include "widgets/frame/navigator.h"
 
 #include "support/app_program.h"
+#include "support/shown_widget.h"
 #include "support/test_main.h"
 
 #include <QtTest>
@@ -69,6 +70,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(home->drawer()->showsFixedList(), fixedList, 15000);
 
         QStringList labels;
+        test::scrollThrough(home->drawer());
         for (const OwnerDrawerItem *item : home->drawer()->findChildren<OwnerDrawerItem *>())
             if (!item->label().contains(u"התנתק"_s))
                 labels.append(item->label());

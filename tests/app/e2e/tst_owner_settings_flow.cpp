@@ -21,6 +21,7 @@
 
 #include "support/app_program.h"
 #include "support/screenshot.h"
+#include "support/shown_widget.h"
 #include "support/test_main.h"
 
 #include <QCheckBox>
@@ -175,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(home);
         home->openDrawer();
         QToolButton *toggle = nullptr;
-        QTRY_VERIFY((toggle = home->findChild<QToolButton *>(u"DaycareManagementToggle"_s)));
+        QTRY_VERIFY((toggle = test::reached<QToolButton>(home, u"DaycareManagementToggle"_s)));
         toggle->click();
         auto *inApp = home->findChild<QPushButton *>(u"DaycareSettingsInApp"_s);
         QVERIFY(inApp);

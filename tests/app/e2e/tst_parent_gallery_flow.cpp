@@ -20,6 +20,7 @@
 #include "widgets/pickers/share_dialog.h"
 
 #include "support/router_program.h"
+#include "support/shown_widget.h"
 #include "support/test_main.h"
 
 #include <QDir>
@@ -205,7 +206,7 @@ private Q_SLOTS:
         QVERIFY(home);
         home->openDrawer();
         QPushButton *entry = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((entry = home->drawerWidget()->findChild<QPushButton *>(u"emp_drawer_gallery"_s)),
+        QTRY_VERIFY_WITH_TIMEOUT((entry = test::reached<QPushButton>(home->drawerWidget(), u"emp_drawer_gallery"_s)),
                                  10000);
         entry->click();
         ParentGalleryScreen *screen = nullptr;

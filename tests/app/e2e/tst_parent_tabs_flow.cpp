@@ -24,6 +24,7 @@
 
 #include "support/recording_pdf_printer.h"
 #include "support/router_program.h"
+#include "support/shown_widget.h"
 #include "support/test_main.h"
 
 #include <QLabel>
@@ -48,7 +49,7 @@ class TstParentTabsFlow : public QObject, public RouterProgram {
         home->openDrawer();
         QPushButton *entry = nullptr;
         QTRY_VERIFY((entry = home->drawerWidget()
-                         ? home->drawerWidget()->findChild<QPushButton *>(u"par_drawer_"_s + id)
+                         ? test::reached<QPushButton>(home->drawerWidget(), u"par_drawer_"_s + id)
                          : nullptr));
         entry->click();
     }

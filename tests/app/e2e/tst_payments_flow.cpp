@@ -24,6 +24,7 @@
 
 #include "support/fake_url_launcher.h"
 #include "support/router_program.h"
+#include "support/shown_widget.h"
 #include "support/test_main.h"
 
 #include <QCoreApplication>
@@ -168,7 +169,7 @@ private Q_SLOTS:
         parentHome->openDrawer();
         QPushButton *entry = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((entry = parentHome->drawerWidget()
-                                      ? parentHome->drawerWidget()->findChild<QPushButton *>(u"par_drawer_payments"_s)
+                                      ? test::reached<QPushButton>(parentHome->drawerWidget(), u"par_drawer_payments"_s)
                                       : nullptr),
                                  30000);
         entry->click();
@@ -231,6 +232,7 @@ private Q_SLOTS:
         QWidget *tile = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
+                test::scrollThrough(home->dashboard());
                 for (QWidget *candidate : home->findChildren<QWidget *>(u"DashTile"_s))
                     if (candidate->property("tileId").toString() == u"dash_tile_unpaid"_s)
                         tile = candidate;

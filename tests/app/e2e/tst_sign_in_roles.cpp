@@ -26,6 +26,7 @@
 #include "support/fake_clock.h"
 #include "support/role_router_walk.h"
 #include "support/router_program.h"
+#include "support/shown_widget.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -176,7 +177,9 @@ private Q_SLOTS:
         QVERIFY(home);
         QCOMPARE(home->currentTabId(), u"attendance_today"_s);
         QTRY_VERIFY_WITH_TIMEOUT(home->dashboard()->kpis().has_value(), 10000);
-        QTRY_COMPARE(home->dashboard()->findChildren<QWidget *>(u"DashTile"_s).size(), 7);
+        QTRY_COMPARE(
+            (test::scrollThrough(home->dashboard()), home->dashboard()->findChildren<QWidget *>(u"DashTile"_s).size()),
+            7);
         // The home's update strip asks for the version as it is shown; the
         // update dialog's check, after its delay, reads the strip's answer.
         QTRY_VERIFY(versionChecks() >= 1);

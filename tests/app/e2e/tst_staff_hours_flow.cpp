@@ -27,6 +27,7 @@
 #include "widgets/frame/navigator.h"
 
 #include "support/router_program.h"
+#include "support/shown_widget.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -170,7 +171,7 @@ private Q_SLOTS:
         // The drawer's "דוח שעות לאישור": four months back waits for her.
         home->openDrawer();
         QPushButton *entry = nullptr;
-        QTRY_VERIFY((entry = home->drawerWidget()->findChild<QPushButton *>(u"emp_drawer_work_hours_approval"_s)));
+        QTRY_VERIFY((entry = test::reached<QPushButton>(home->drawerWidget(), u"emp_drawer_work_hours_approval"_s)));
         entry->click();
         EmployeeWorkHoursApprovalScreen *hours = nullptr;
         QTRY_VERIFY((hours = qobject_cast<EmployeeWorkHoursApprovalScreen *>(navigator->currentPage())));

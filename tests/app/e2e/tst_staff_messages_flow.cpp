@@ -24,6 +24,7 @@
 #include "widgets/frame/navigator.h"
 
 #include "support/router_program.h"
+#include "support/shown_widget.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -55,7 +56,7 @@ class TstStaffMessagesFlow : public QObject, public RouterProgram {
     {
         home->openDrawer();
         QPushButton *entry = nullptr;
-        QTRY_VERIFY((entry = home->drawerWidget()->findChild<QPushButton *>(u"emp_drawer_"_s + moduleId)));
+        QTRY_VERIFY((entry = test::reached<QPushButton>(home->drawerWidget(), u"emp_drawer_"_s + moduleId)));
         entry->click();
     }
 

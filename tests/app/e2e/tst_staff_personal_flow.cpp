@@ -27,6 +27,7 @@
 #include "widgets/pickers/profile_photo_picker.h"
 
 #include "support/router_program.h"
+#include "support/shown_widget.h"
 #include "support/test_main.h"
 
 #include <QApplication>
@@ -67,7 +68,7 @@ class TstStaffPersonalFlow : public QObject, public RouterProgram {
     {
         home->openDrawer();
         QPushButton *entry = nullptr;
-        [&] { QTRY_VERIFY((entry = home->drawerWidget()->findChild<QPushButton *>(u"emp_drawer_"_s + moduleId))); }();
+        [&] { QTRY_VERIFY((entry = test::reached<QPushButton>(home->drawerWidget(), u"emp_drawer_"_s + moduleId))); }();
         return entry;
     }
     DrawerBrandedHeader *drawerHeader(EmployeeHomeScreen *home)

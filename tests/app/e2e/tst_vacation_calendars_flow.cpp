@@ -32,6 +32,7 @@
 #include "support/fake_file_picker.h"
 #include "support/router_program.h"
 #include "support/screenshot.h"
+#include "support/shown_widget.h"
 #include "support/test_main.h"
 
 #include <QCheckBox>
@@ -210,7 +211,7 @@ private Q_SLOTS:
         QVERIFY(home);
         home->openDrawer();
         QPushButton *entry = nullptr;
-        QTRY_VERIFY((entry = home->drawerWidget()->findChild<QPushButton *>(u"emp_drawer_work_journal"_s)));
+        QTRY_VERIFY((entry = test::reached<QPushButton>(home->drawerWidget(), u"emp_drawer_work_journal"_s)));
         entry->click();
         EmployeeWorkJournalScreen *journal = nullptr;
         QTRY_VERIFY((journal = top<EmployeeWorkJournalScreen>()));

@@ -23,6 +23,7 @@
 
 #include "support/app_program.h"
 #include "support/screenshot.h"
+#include "support/shown_widget.h"
 #include "support/test_main.h"
 
 #include <QCheckBox>
@@ -167,7 +168,7 @@ private Q_SLOTS:
         }
         QPushButton *entry = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
-            (entry = staff->drawerWidget()->findChild<QPushButton *>(u"emp_drawer_shabbat_parents"_s)), 10000);
+            (entry = test::reached<QPushButton>(staff->drawerWidget(), u"emp_drawer_shabbat_parents"_s)), 10000);
         entry->click();
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<EmployeeShabbatScreen *>(navigator()->currentPage()), 10000);
         auto *upcoming = qobject_cast<EmployeeShabbatScreen *>(navigator()->currentPage());

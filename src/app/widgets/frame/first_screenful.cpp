@@ -1,7 +1,12 @@
 #include "widgets/frame/first_screenful.h"
 
+#include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QApplication>
 #include <QEvent>
 #include <QPoint>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -20,6 +25,7 @@ FirstScreenful::FirstScreenful(QVBoxLayout *column, QObject *parent)
 
 void FirstScreenful::begin(bool defer, int above)
 {
+    stopWatching();
     m_waiting.clear();
     m_filled = above;
     m_defer = defer;
@@ -77,6 +83,7 @@ void FirstScreenful::end()
 
 void FirstScreenful::finish()
 {
+    stopWatching();
     std::vector<Waiting> waiting = std::exchange(m_waiting, {});
     m_full = false;
     m_defer = false;
@@ -116,7 +123,7 @@ void FirstScreenful::add(QWidget *row, const Placed &placed, int at)
         row->show();
 }
 
-void FirstScreenful::finishAfterPaintOf(QWidget *widget)
+void FirstScreenful::finishWhenReachedAfterPaintOf(QWidget *widget)
 {
     if (m_paintedFirst == widget)
         return;
@@ -125,6 +132,48 @@ void FirstScreenful::finishAfterPaintOf(QWidget *widget)
     m_paintedFirst = widget;
     if (widget)
         widget->installEventFilter(this);
+}
+
+void FirstScreenful::finishWhenReached()
+{
+    if (m_waiting.empty() || m_area)
+        return;
+    // The scroll area whose viewport shows the column.
+    QAbstractScrollArea *area = nullptr;
+    for (QWidget *up = m_owner->parentWidget(); up && !area; up = up->parentWidget())
+        area = qobject_cast<QAbstractScrollArea *>(up);
+    // A screen reader reads the whole column, not the part on screen.
+    // And a column already scrolled has been reached.
+    if (!area || QAccessible::isActive() || area->verticalScrollBar()->value() > 0) {
+        finish();
+        return;
+    }
+    m_area = area;
+    m_viewport = area->viewport();
+    m_bar = area->verticalScrollBar();
+    m_watchedHeight = m_viewport->height();
+    m_viewport->installEventFilter(this);
+    m_bar->installEventFilter(this);
+    // Any move of the column (the keys, a widget scrolled into sight) makes
+    // them in the same turn, before the part moved into sight is painted.
+    m_scrolled = connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { finish(); });
+    m_focused = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && m_area && m_area->isAncestorOf(now))
+            finish();
+    });
+}
+
+void FirstScreenful::stopWatching()
+{
+    disconnect(m_scrolled);
+    disconnect(m_focused);
+    if (m_viewport)
+        m_viewport->removeEventFilter(this);
+    if (m_bar)
+        m_bar->removeEventFilter(this);
+    m_area = nullptr;
+    m_viewport = nullptr;
+    m_bar = nullptr;
 }
 
 bool FirstScreenful::eventFilter(QObject *watched, QEvent *event)
@@ -136,8 +185,19 @@ bool FirstScreenful::eventFilter(QObject *watched, QEvent *event)
         // Once the frame being painted is on screen.
         QTimer::singleShot(0, this, [this] {
             m_finishQueued = false;
-            finish();
+            finishWhenReached();
         });
+    } else if (m_viewport && watched == m_viewport) {
+        // The wheel, before it scrolls; an area taller than when the watch
+        // began, before it shows the room below the rows made (a resize held
+        // back while the area was hidden knows no old size of its own).
+        const bool taller =
+            event->type() == QEvent::Resize && static_cast<QResizeEvent *>(event)->size().height() > m_watchedHeight;
+        if (event->type() == QEvent::Wheel || taller)
+            finish();
+    } else if (m_bar && watched == m_bar && event->type() == QEvent::MouseButtonPress) {
+        // Before a drag of the bar, so that it moves over the whole column.
+        finish();
     }
     return QObject::eventFilter(watched, event);
 }

@@ -20,6 +20,7 @@
 
 #include "support/app_program.h"
 #include "support/screenshot.h"
+#include "support/shown_widget.h"
 #include "support/test_main.h"
 
 #include <QAbstractButton>
@@ -165,7 +166,7 @@ private Q_SLOTS:
         staff->openDrawer();
         QPushButton *entry = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
-            (entry = staff->drawerWidget()->findChild<QPushButton *>(u"emp_drawer_ai_assistant"_s)), 10000);
+            (entry = test::reached<QPushButton>(staff->drawerWidget(), u"emp_drawer_ai_assistant"_s)), 10000);
         entry->click();
         AiAssistantScreen *assistant = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((assistant = top<AiAssistantScreen>()), 10000);

@@ -31,6 +31,7 @@
 #include "support/app_program.h"
 #include "support/fake_url_launcher.h"
 #include "support/screenshot.h"
+#include "support/shown_widget.h"
 #include "support/task_runner.h"
 #include "support/test_main.h"
 
@@ -224,7 +225,7 @@ private Q_SLOTS:
         home->openDrawer();
         QPushButton *entry = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
-            (entry = home->drawerWidget()->findChild<QPushButton *>(u"emp_drawer_cloud_storage"_s)), 10000);
+            (entry = test::reached<QPushButton>(home->drawerWidget(), u"emp_drawer_cloud_storage"_s)), 10000);
         entry->click();
         auto *screen = top<CloudSettingsScreen>();
         QVERIFY(screen);
@@ -255,10 +256,8 @@ private Q_SLOTS:
         QVERIFY(home);
         home->openDrawer();
         QPushButton *entry = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((entry = home->drawerWidget()
-                                      ? home->drawerWidget()->findChild<QPushButton *>(u"par_drawer_cloud_storage"_s)
-                                      : nullptr),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (entry = test::reached<QPushButton>(home->drawerWidget(), u"par_drawer_cloud_storage"_s)), 10000);
         entry->click();
         auto *screen = top<CloudSettingsScreen>();
         QVERIFY(screen);

@@ -47,6 +47,7 @@
 #include "support/home_window.h"
 #include "support/local_backend_fixture.h"
 #include "support/menu_search.h"
+#include "support/shown_widget.h"
 #include "support/task_runner.h"
 #include "support/test_main.h"
 
@@ -375,8 +376,8 @@ private Q_SLOTS:
 
     // Built before the home has shown its first data, the side panel makes
     // the rows that fit in the window below the bars above it, and the rest
-    // in the turn after that frame, in the entries' order; its entry ids are
-    // whole from the start.
+    // once the person reaches it after that frame, in the entries' order;
+    // its entry ids are whole from the start.
     void theSidePanelMakesItsLowerRowsAfterTheFirstData()
     {
         signIn(kTwoChildrenParent);
@@ -420,7 +421,11 @@ private Q_SLOTS:
         QVERIFY2(overflowAtTheFrame > 0, qPrintable(QString::number(overflowAtTheFrame)));
         QVERIFY2(lowestTopAtTheFrame >= 0 && lowestTopAtTheFrame < 640,
                  qPrintable(QString::number(lowestTopAtTheFrame)));
-        QTRY_COMPARE_WITH_TIMEOUT(rowIds(), whole, 5000);
+        // The rest waits for the person to reach the panel.
+        QTest::qWait(100);
+        QCOMPARE(rowIds(), atTheFrame);
+        test::scrollThrough(home->drawerWidget());
+        QCOMPARE(rowIds(), whole);
         QCOMPARE(qobject_cast<ParentDrawer *>(home->drawerWidget())->entryIds(), idsAtTheFrame);
         // The closing lines stay last.
         auto *content = home->drawerWidget()->findChild<QWidget *>(u"ParentDrawerContent"_s);
@@ -464,7 +469,7 @@ private Q_SLOTS:
         QCOMPARE(drawer->entryIds().last(), u"__logout__"_s);
         saveSettledShot(m_window->root.get(), u"parent-drawer-599"_s);
         // An entry closes the drawer and runs; the bar shows again.
-        drawer->findChild<QPushButton *>(u"par_drawer_gallery"_s)->click();
+        test::reached<QPushButton>(drawer, u"par_drawer_gallery"_s)->click();
         QVERIFY(!home->isDrawerOpen());
         QVERIFY(SearchBarVisibility::instance().isVisible());
         QCOMPARE(home->currentIndex(), 2);
@@ -752,7 +757,7 @@ private Q_SLOTS:
                               u"payments"_s, u"events"_s, u"calendar"_s, u"medical_clearance"_s, u"pickup"_s,
                               u"monthly_report"_s, u"settings"_s, u"__logout__"_s}));
         // A blank node label takes the catalogue's.
-        QCOMPARE(drawer->findChild<QPushButton *>(u"par_drawer_attendance"_s)->text(), u"נוכחות"_s);
+        QCOMPARE(test::reached<QPushButton>(drawer, u"par_drawer_attendance"_s)->text(), u"נוכחות"_s);
         saveSettledShot(m_window->root.get(), u"parent-drawer-server-600"_s);
     }
 
@@ -813,12 +818,15 @@ private Q_SLOTS:
     {
         signIn(kTwoDaycaresParent);
         ParentHomeScreen *home = showHome(700);
-        home->drawerWidget()->findChild<QPushButton *>(u"par_drawer___logout__"_s)->click();
+        QPushButton *signOut = nullptr;
+        QTRY_VERIFY((signOut = test::reached<QPushButton>(home->drawerWidget(), u"par_drawer___logout__"_s)));
+        signOut->click();
         QTRY_VERIFY(m_navigator->currentPage()->objectName() == u"StaffLogoutDialog"_s);
         m_navigator->currentPage()->findChild<QPushButton *>(u"StaffLogoutCancel"_s)->click();
         QTRY_COMPARE(m_navigator->depth(), 1);
         QVERIFY(auth()->token());
-        home->drawerWidget()->findChild<QPushButton *>(u"par_drawer___logout__"_s)->click();
+        QTRY_VERIFY((signOut = test::reached<QPushButton>(home->drawerWidget(), u"par_drawer___logout__"_s)));
+        signOut->click();
         QTRY_VERIFY(m_navigator->currentPage()->objectName() == u"StaffLogoutDialog"_s);
         m_navigator->currentPage()->findChild<QPushButton *>(u"StaffLogoutConfirm"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(!auth()->token(), 10000);

@@ -1,6 +1,6 @@
 // The column that makes its rows down to the window's height at once and
-// the rest after a paint: the rows made later stand in their order above
-// the closing stretch, a column off screen makes every row at once, and a
+// the rest once they are reached: the rows made later stand in their order
+// above the closing stretch, a column off screen makes every row at once, and a
 // new start drops the rows an earlier one left waiting; the rows made
 // later are laid out in that turn, where rows made at once would stand.
 
@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -58,11 +59,21 @@ class TstFirstScreenful : public QObject {
     };
 
 private Q_SLOTS:
-    void rowsBelowTheWindowWaitForThePaint()
+    // After the paint the rows below wait for the person: each way of
+    // reaching them makes them, in their order, before the column moves.
+    void rowsBelowWaitUntilReached_data()
     {
+        QTest::addColumn<QString>("reach");
+        for (const char *reach : {"wheel", "keys", "bar pressed", "focus", "taller", "asked"})
+            QTest::newRow(reach) << QString::fromLatin1(reach);
+    }
+    void rowsBelowWaitUntilReached()
+    {
+        QFETCH(QString, reach);
         Column c;
         c.scroll.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&c.scroll));
+        c.scroll.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&c.scroll));
         c.rows->begin(true);
         for (int i = 0; i < 6; ++i)
             c.place(QString::number(i));
@@ -71,14 +82,93 @@ private Q_SLOTS:
         QCOMPARE(c.made, (QStringList{u"0"_s, u"1"_s, u"2"_s}));
         QVERIFY(c.rows->hasWaitingRows());
         QCOMPARE(c.order(), (QStringList{u"0"_s, u"1"_s, u"2"_s, u"|"_s}));
+        // The column was taller than the window from its first frame: the scroll bar stands.
+        QTRY_VERIFY(c.scroll.verticalScrollBar()->maximum() > 0);
 
-        c.rows->finishAfterPaintOf(c.content);
+        // Scrolled before the paint (a column restoring its place): nothing yet.
+        c.rows->finishWhenReachedAfterPaintOf(c.content);
+        c.scroll.verticalScrollBar()->setValue(1);
+        c.scroll.verticalScrollBar()->setValue(0);
+        QCOMPARE(c.made.size(), 3);
         c.content->update();
-        QTRY_VERIFY(!c.rows->hasWaitingRows());
+        QTest::qWait(50);
+        // Painted, and nobody has gone below the first screenful.
+        QCOMPARE(c.made.size(), 3);
+
+        QScrollBar *bar = c.scroll.verticalScrollBar();
+        if (reach == u"wheel"_s) {
+            QWidget *viewport = c.scroll.viewport();
+            QWheelEvent wheel(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(viewport, &wheel);
+        } else if (reach == u"keys"_s) {
+            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        } else if (reach == u"bar pressed"_s) {
+            bar->resize(12, 300);
+            QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(6, 150));
+            QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(6, 150));
+        } else if (reach == u"focus"_s) {
+            QWidget *row = c.content->findChild<QWidget *>(u"0"_s);
+            row->setFocusPolicy(Qt::StrongFocus);
+            row->setFocus(Qt::TabFocusReason);
+        } else if (reach == u"taller"_s) {
+            c.scroll.resize(300, 400);
+        } else {
+            c.rows->finish();
+        }
+        QCOMPARE(c.made, (QStringList{u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s}));
+        QVERIFY(!c.rows->hasWaitingRows());
         QCOMPARE(c.order(), (QStringList{u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"|"_s}));
         QVERIFY(c.content->findChild<QWidget *>(u"5"_s)->isVisible());
-        // The column was as tall as its rows from its first frame: the scroll bar stood already.
-        QTRY_COMPARE(c.scroll.verticalScrollBar()->maximum(), 600 - c.scroll.viewport()->height());
+        QTRY_COMPARE(bar->maximum(), 600 - c.scroll.viewport()->height());
+    }
+
+    // An area shown again no taller than when the watch began (a page
+    // covered meanwhile, its resize held back) shows no room below: the rows
+    // still wait; taller, they come.
+    void anAreaShownAgainWaitsUntilTaller()
+    {
+        Column c;
+        c.scroll.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c.scroll));
+        c.rows->begin(true);
+        for (int i = 0; i < 6; ++i)
+            c.place(QString::number(i));
+        c.rows->end();
+        c.rows->finishWhenReachedAfterPaintOf(c.content);
+        c.content->update();
+        QTest::qWait(50);
+        c.scroll.hide();
+        c.scroll.resize(300, 250);
+        c.scroll.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c.scroll));
+        QCOMPARE(c.made.size(), 3);
+        c.scroll.resize(300, 400);
+        QTRY_COMPARE(c.made.size(), 6);
+    }
+
+    // A column that does not scroll has nothing to reach it by: its rows
+    // come right after the paint.
+    void aColumnThatDoesNotScrollFinishesAfterThePaint()
+    {
+        QWidget window;
+        window.setFixedSize(300, 300);
+        auto *layout = new QVBoxLayout(&window);
+        FirstScreenful rows(layout);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        rows.begin(true);
+        for (int i = 0; i < 5; ++i)
+            rows.place([&window] {
+                auto *row = new QWidget(&window);
+                row->setFixedHeight(100);
+                return row;
+            });
+        rows.end();
+        QVERIFY(rows.hasWaitingRows());
+        rows.finishWhenReachedAfterPaintOf(&window);
+        window.update();
+        QTRY_VERIFY(!rows.hasWaitingRows());
     }
 
     // What stands above a column takes its share of the window: the rows

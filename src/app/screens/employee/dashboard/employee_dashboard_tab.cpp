@@ -324,7 +324,7 @@ void EmployeeDashboardTab::build()
     connect(this, &EmployeeDashboardTab::startLoadsEnded, this, [this, page] {
         if (m_rowsHeld || !m_rows->hasWaitingRows())
             return;
-        m_rows->finishAfterPaintOf(page);
+        m_rows->finishWhenReachedAfterPaintOf(page);
         page->update(0, 0, page->width(), 1);
     });
 

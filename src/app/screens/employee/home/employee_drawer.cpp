@@ -42,7 +42,8 @@ void EmployeeDrawer::build()
     QPointer<EmployeeHomeScreen> guard(home);
 
     // Made in the side panel before the home has shown its first data, the
-    // rows below the first screenful come in the turn after that frame.
+    // rows below the first screenful come once the person reaches them
+    // after that frame.
     m_rows = new FirstScreenful(list, this);
     const bool defer = home && !home->firstDataFrameShown() && parentWidget() && window()->isVisible();
     // The side panel stands below the home's bars, so that much of the
@@ -50,7 +51,7 @@ void EmployeeDrawer::build()
     // margin).
     m_rows->begin(defer, defer ? RoleHomeDrawerHost::heightAboveSidePanel(this, 0) : 0);
     if (defer)
-        connect(home, &EmployeeHomeScreen::firstDataFrameDone, this, [this] { m_rows->finish(); });
+        connect(home, &EmployeeHomeScreen::firstDataFrameDone, this, [this] { m_rows->finishWhenReached(); });
 
     DrawerBrandedHeader::Options header;
     if (auth) {

@@ -179,10 +179,10 @@ void OwnerDashboardTab::rebuild()
     m_scroll->verticalScrollBar()->setValue(scrolled);
 }
 
-void OwnerDashboardTab::finishRowsAfterPaintOf(QWidget *widget)
+void OwnerDashboardTab::finishRowsWhenReachedAfterPaintOf(QWidget *widget)
 {
     if (m_rows)
-        m_rows->finishAfterPaintOf(widget);
+        m_rows->finishWhenReachedAfterPaintOf(widget);
 }
 
 QCoro::Task<> OwnerDashboardTab::refresh()
@@ -281,7 +281,7 @@ QWidget *OwnerDashboardTab::buildNormal()
     // Before that, the rest waits for the home's frame with its data (the
     // home says when), not for a frame of the column.
     if (homeShown)
-        rows->finishAfterPaintOf(page);
+        rows->finishWhenReachedAfterPaintOf(page);
     return page;
 }
 

@@ -42,9 +42,10 @@ public:
     // in edit mode.
     QCoro::Task<> refresh();
     // The rows of the column below its first screenful that still wait are
-    // made once `widget` has been painted next. Until the home has shown its
-    // first data, they wait for the home to say so.
-    void finishRowsAfterPaintOf(QWidget *widget);
+    // made once the person reaches them, from `widget`'s next paint on.
+    // Until the home has shown its first data, they wait for the home to say
+    // so.
+    void finishRowsWhenReachedAfterPaintOf(QWidget *widget);
 
     // ---- Key figures ----
     bool kpiVisible() const { return m_kpiVisible; }

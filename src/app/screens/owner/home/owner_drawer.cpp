@@ -445,9 +445,9 @@ void OwnerDrawer::markTabItem(OwnerDrawerItem *item, const QString &shownTab)
     item->update();
 }
 
-void OwnerDrawer::finishRowsAfterPaintOf(QWidget *widget)
+void OwnerDrawer::finishRowsWhenReachedAfterPaintOf(QWidget *widget)
 {
-    m_rows->finishAfterPaintOf(widget);
+    m_rows->finishWhenReachedAfterPaintOf(widget);
 }
 
 QList<QWidget *> OwnerDrawer::moduleEntries() const

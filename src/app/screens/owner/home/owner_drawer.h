@@ -36,9 +36,10 @@ public:
     // holder's first loads run without a layout yet.
     void refresh();
     void rebuild();
-    // The rows below the first screenful, made while the home had not shown
-    // its data yet, are made once `widget` has been painted next.
-    void finishRowsAfterPaintOf(QWidget *widget);
+    // The rows below the first screenful, left while the home had not shown
+    // its data yet, are made once the person reaches them, from `widget`'s
+    // next paint on.
+    void finishRowsWhenReachedAfterPaintOf(QWidget *widget);
     // How many times the rows were built (the first build included).
     int rebuildCount() const { return m_rebuilds; }
     // The module entries as shown: rows, groups, dividers and headings.

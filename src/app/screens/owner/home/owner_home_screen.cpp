@@ -681,8 +681,8 @@ void OwnerHomeScreen::markFirstDataShown()
     // Nothing more to wait for: ready now (the frame that paints the data
     // paints a strip of the home's own too).
     m_ready->seal();
-    m_drawer->finishRowsAfterPaintOf(this);
-    m_dashboard->finishRowsAfterPaintOf(this);
+    m_drawer->finishRowsWhenReachedAfterPaintOf(this);
+    m_dashboard->finishRowsWhenReachedAfterPaintOf(this);
     // Then the notifications prompt, when it is due (not waited for).
     afterFirstPaint(this, [this] {
         if (std::exchange(m_linkedRolesAfterFirstData, false) && m_auth)

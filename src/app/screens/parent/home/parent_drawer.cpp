@@ -45,7 +45,7 @@ void ParentDrawer::build()
     // margin).
     m_rows->begin(defer, defer ? RoleHomeDrawerHost::heightAboveSidePanel(this, home->appBarHeight()) : 0);
     if (defer)
-        connect(home, &ParentHomeScreen::firstDataFrameDone, this, [this] { m_rows->finish(); });
+        connect(home, &ParentHomeScreen::firstDataFrameDone, this, [this] { m_rows->finishWhenReached(); });
 
     DrawerBrandedHeader::Options header;
     header.title = u"הורה"_s;

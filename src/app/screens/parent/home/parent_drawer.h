@@ -7,8 +7,8 @@
 // anywhere on it asks for the edit mode. It keeps nothing of its own: the
 // home builds a new one on every change. Made in the side panel before the
 // home has shown its first data, the rows below the first screenful come
-// in the turn after that frame (the entry ids and the quick search's
-// entries are whole from the start).
+// once the person reaches them after that frame (the entry ids and the
+// quick search's entries are whole from the start).
 
 #include "screens/common/search/home_search_modules.h"
 

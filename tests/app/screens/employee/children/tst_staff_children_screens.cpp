@@ -41,6 +41,7 @@
 #include "support/navigator_window.h"
 #include "support/recording_ui_bridge.h"
 #include "support/screenshot.h"
+#include "support/shown_widget.h"
 #include "support/task_runner.h"
 #include "support/test_main.h"
 
@@ -106,16 +107,6 @@ public:
     }
 };
 
-template <typename T>
-T *shown(QWidget *within, const QString &name = {})
-{
-    for (T *w : within->findChildren<T *>(name)) {
-        if (w->isVisible())
-            return w;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class TstStaffChildrenScreens : public QObject, BackendScreenFixture {
@@ -136,7 +127,7 @@ class TstStaffChildrenScreens : public QObject, BackendScreenFixture {
         }
         return nullptr;
     }
-    GpsFailureRecoverySheet *recoverySheet() const { return shown<GpsFailureRecoverySheet>(nav()); }
+    GpsFailureRecoverySheet *recoverySheet() const { return test::visibleChild<GpsFailureRecoverySheet>(nav()); }
     void shot(const QString &name) { BackendScreenFixture::shot(name, 100); }
     static void scrollToEnd(QWidget *sheet)
     {
@@ -146,7 +137,7 @@ class TstStaffChildrenScreens : public QObject, BackendScreenFixture {
     }
     static QString detailValue(QWidget *sheet, const QString &row)
     {
-        QWidget *w = shown<QWidget>(sheet, row);
+        QWidget *w = test::visibleChild<QWidget>(sheet, row);
         return w ? w->findChild<QLabel *>(u"DetailValue"_s)->text() : QString();
     }
 
@@ -228,7 +219,7 @@ private Q_SLOTS:
         QCOMPARE(shownDatePicker(tab)->maximumDate(), QDate::currentDate());
         QCOMPARE(shownDatePicker(tab)->minimumDate(), QDate::currentDate().addDays(-30));
         shownDatePicker(tab)->setSelectedDate(QDate::currentDate().addDays(-1));
-        shown<QAbstractButton>(nav(), u"DatePickerConfirm"_s)->click();
+        test::visibleChild<QAbstractButton>(nav(), u"DatePickerConfirm"_s)->click();
         QTRY_COMPARE(tab->selectedDate(), QDate::currentDate().addDays(-1));
         QTRY_VERIFY(!tab->isLoading());
         QCOMPARE(tab->statusOf(1), u"unmarked"_s);
@@ -262,14 +253,14 @@ private Q_SLOTS:
         }
         QVERIFY(peanuts);
         peanuts->click();
-        QTRY_VERIFY(shown<QWidget>(nav(), u"AllergyChildrenDialog"_s));
+        QTRY_VERIFY(test::visibleChild<QWidget>(nav(), u"AllergyChildrenDialog"_s));
         shot(u"staff_allergy_dialog"_s);
-        shown<QAbstractButton>(nav(), u"AllergyChildRow"_s)->click();
-        QTRY_VERIFY(shown<ChildDetailsSheet>(nav()));
-        QVERIFY(!shown<QWidget>(nav(), u"AllergyChildrenDialog"_s));
-        QCOMPARE(shown<ChildDetailsSheet>(nav())->child().id, 1);
+        test::visibleChild<QAbstractButton>(nav(), u"AllergyChildRow"_s)->click();
+        QTRY_VERIFY(test::visibleChild<ChildDetailsSheet>(nav()));
+        QVERIFY(!test::visibleChild<QWidget>(nav(), u"AllergyChildrenDialog"_s));
+        QCOMPARE(test::visibleChild<ChildDetailsSheet>(nav())->child().id, 1);
         nav()->pop();
-        QTRY_VERIFY(!shown<ChildDetailsSheet>(nav()));
+        QTRY_VERIFY(!test::visibleChild<ChildDetailsSheet>(nav()));
 
         tab->searchField()->setText(u"zzz"_s);
         QVERIFY(tab->childCards().isEmpty());
@@ -284,8 +275,8 @@ private Q_SLOTS:
         }
         QVERIFY(!noa.fatherPhone);
         tab->showChildDetails(noa);
-        QTRY_VERIFY(shown<ChildDetailsSheet>(nav()));
-        auto *sheet = shown<ChildDetailsSheet>(nav());
+        QTRY_VERIFY(test::visibleChild<ChildDetailsSheet>(nav()));
+        auto *sheet = test::visibleChild<ChildDetailsSheet>(nav());
         QCOMPARE(detailValue(sheet, u"DetailParentPhone"_s), u"—"_s);
         QCOMPARE(detailValue(sheet, u"DetailParentPhone2"_s), u"—"_s);
         QCOMPARE(sheet->findChild<QWidget *>(u"DetailParentPhone"_s)->accessibleName(),
@@ -297,21 +288,21 @@ private Q_SLOTS:
         scrollToEnd(sheet);
         shot(u"staff_child_card_no_phones_end"_s);
         sheet->findChild<QAbstractButton *>(u"ChildDetailsClose"_s)->click();
-        QTRY_VERIFY(!shown<ChildDetailsSheet>(nav()));
+        QTRY_VERIFY(!test::visibleChild<ChildDetailsSheet>(nav()));
 
         // The corner button of the first card: a drink.
         tab->childCards().constFirst()->findChild<QAbstractButton *>(u"ChildQuickLogButton"_s)->click();
-        QTRY_VERIFY(shown<CaregiverQuickLogSheet>(nav()));
-        auto *log = shown<CaregiverQuickLogSheet>(nav());
+        QTRY_VERIFY(test::visibleChild<CaregiverQuickLogSheet>(nav()));
+        auto *log = test::visibleChild<CaregiverQuickLogSheet>(nav());
         QCOMPARE(log->titleLabel()->text(), u"לוג יומי — נועה"_s);
         shot(u"staff_quick_log_grid"_s);
         log->findChild<QAbstractButton *>(u"QuickLogType_drink"_s)->click();
         QCOMPARE(log->titleLabel()->text(), u"שתייה — נועה"_s);
-        shown<QAbstractButton>(log, u"QuickLogChip_water"_s)->click();
-        shown<QAbstractButton>(log, u"QuickLogChip_half_cup"_s)->click();
+        test::visibleChild<QAbstractButton>(log, u"QuickLogChip_water"_s)->click();
+        test::visibleChild<QAbstractButton>(log, u"QuickLogChip_half_cup"_s)->click();
         shot(u"staff_quick_log_drink"_s);
         log->saveButton()->click();
-        QTRY_VERIFY(!shown<CaregiverQuickLogSheet>(nav()));
+        QTRY_VERIFY(!test::visibleChild<CaregiverQuickLogSheet>(nav()));
         QCOMPARE(requestsTo(u"POST"_s, u"/journal"_s).constLast().value(u"body"_s).toObject(),
                  (QJsonObject{{u"child_id"_s, 1},
                               {u"entry_type"_s, u"drink"_s},
@@ -333,10 +324,10 @@ private Q_SLOTS:
         signIn(kStaff);
         showWindow(new QWidget);
         CaregiverQuickLogSheet::show(nav(), 1, u"נועה"_s, auth());
-        QTRY_VERIFY(shown<CaregiverQuickLogSheet>(nav()));
-        auto *log = shown<CaregiverQuickLogSheet>(nav());
+        QTRY_VERIFY(test::visibleChild<CaregiverQuickLogSheet>(nav()));
+        auto *log = test::visibleChild<CaregiverQuickLogSheet>(nav());
         log->selectType(u"meal"_s);
-        shown<QAbstractButton>(log, u"QuickLogChip_lunch"_s)->click();
+        test::visibleChild<QAbstractButton>(log, u"QuickLogChip_lunch"_s)->click();
         log->saveButton()->click();
         QCOMPARE(bridge->snacks.constLast(), u"בחר סוג ארוחה ודירוג"_s);
         QVERIFY(requestsTo(u"POST"_s, u"/journal"_s).isEmpty());
@@ -346,7 +337,7 @@ private Q_SLOTS:
         QVERIFY(!log->choices().mealType);
         log->selectType(u"diaper"_s);
         log->saveButton()->click();
-        QTRY_VERIFY(!shown<CaregiverQuickLogSheet>(nav()));
+        QTRY_VERIFY(!test::visibleChild<CaregiverQuickLogSheet>(nav()));
         QCOMPARE(requestsTo(u"POST"_s, u"/journal"_s).constLast().value(u"body"_s).toObject(),
                  (QJsonObject{
                      {u"child_id"_s, 1}, {u"entry_type"_s, u"diaper"_s}, {u"has_urine"_s, 0}, {u"has_stool"_s, 0}}));
@@ -364,8 +355,8 @@ private Q_SLOTS:
         const Child noa = Child::fromJson(rows.value->constFirst());
         QCOMPARE(noa.fatherPhone, std::optional<QString>(u"0541000001"_s));
         ChildDetailsSheet::show(nav(), noa, auth());
-        QTRY_VERIFY(shown<ChildDetailsSheet>(nav()));
-        auto *sheet = shown<ChildDetailsSheet>(nav());
+        QTRY_VERIFY(test::visibleChild<ChildDetailsSheet>(nav()));
+        auto *sheet = test::visibleChild<ChildDetailsSheet>(nav());
         QCOMPARE(detailValue(sheet, u"DetailParentPhone"_s), u"0541000001"_s);
         QCOMPARE(detailValue(sheet, u"DetailParentPhone2"_s), u"-"_s);
         QVERIFY(sheet->findChild<QWidget *>(u"ChildEditButton"_s));
@@ -390,19 +381,19 @@ private Q_SLOTS:
         auth()->setUser(user);
         auth()->notifyListeners();
         QTRY_COMPARE(detailValue(sheet, u"DetailParentPhone"_s), u"—"_s);
-        QVERIFY(!shown<QWidget>(sheet, u"ChildEditButton"_s));
-        QVERIFY(!shown<QWidget>(sheet, u"CallFatherButton"_s));
+        QVERIFY(!test::visibleChild<QWidget>(sheet, u"ChildEditButton"_s));
+        QVERIFY(!test::visibleChild<QWidget>(sheet, u"CallFatherButton"_s));
         auth()->setUser(manager);
         auth()->notifyListeners();
         nav()->pop();
-        QTRY_VERIFY(!shown<ChildDetailsSheet>(nav()));
+        QTRY_VERIFY(!test::visibleChild<ChildDetailsSheet>(nav()));
 
         QJsonObject json = rows.value->constFirst();
         json.insert(u"father_phone"_s, u" +972-50 123 "_s);
         json.insert(u"mother_phone"_s, u"  "_s);
         ChildDetailsSheet::show(nav(), Child::fromJson(json), auth());
-        QTRY_VERIFY(shown<ChildDetailsSheet>(nav()));
-        sheet = shown<ChildDetailsSheet>(nav());
+        QTRY_VERIFY(test::visibleChild<ChildDetailsSheet>(nav()));
+        sheet = test::visibleChild<ChildDetailsSheet>(nav());
         sheet->findChild<QAbstractButton *>(u"CallFatherButton"_s)->click();
         QCOMPARE(launcher.opened, QList<QUrl>{QUrl(u"tel:+97250123"_s)});
         sheet->findChild<QAbstractButton *>(u"CallMotherButton"_s)->click();
@@ -428,7 +419,8 @@ private Q_SLOTS:
         const auto openCard = [&] {
             ChildDetailsSheet::show(nav(), second, auth());
             ChildDetailsSheet *card = nullptr;
-            (void)QTest::qWaitFor([&] { return (card = shown<ChildDetailsSheet>(nav())) != nullptr; }, 5000);
+            (void)QTest::qWaitFor([&] { return (card = test::visibleChild<ChildDetailsSheet>(nav())) != nullptr; },
+                                  5000);
             return card;
         };
 
@@ -456,8 +448,8 @@ private Q_SLOTS:
         signIn(kStaff);
         showWindow(new QWidget);
         MarkAttendanceSheet::show(nav(), auth());
-        QTRY_VERIFY(shown<MarkAttendanceSheet>(nav()));
-        auto *sheet = shown<MarkAttendanceSheet>(nav());
+        QTRY_VERIFY(test::visibleChild<MarkAttendanceSheet>(nav()));
+        auto *sheet = test::visibleChild<MarkAttendanceSheet>(nav());
         QTRY_VERIFY(!sheet->isLoading());
         QCOMPARE(sheet->children().size(), 18);
         QVERIFY(!sheet->markButton()->isEnabled());
@@ -480,7 +472,7 @@ private Q_SLOTS:
                  u"נדרש מיקום\n\nניתן לסמן ילד אחד בגיבוי. ילדים נוספים: דרך הטאב הראשי."_s);
         recoverySheet()->cancelButton()->click();
         QTRY_VERIFY(!sheet->isSaving());
-        QVERIFY(shown<MarkAttendanceSheet>(nav()));
+        QVERIFY(test::visibleChild<MarkAttendanceSheet>(nav()));
         QCOMPARE(sheet->selection().ids(), (QList<qint64>{2, 1}));
         QCOMPARE(markedIds(), QList<qint64>{2});
 
@@ -507,7 +499,7 @@ private Q_SLOTS:
         for (qint64 id : {6, 9, 1})
             sheet->toggleChild(id);
         sheet->markButton()->click();
-        QTRY_VERIFY(!shown<MarkAttendanceSheet>(nav()));
+        QTRY_VERIFY(!test::visibleChild<MarkAttendanceSheet>(nav()));
         QCOMPARE(bridge->snacks.constLast(), u"נוכחות נרשמה ל-3 ילדים"_s);
         QCOMPARE(AttendanceMarkedTick::instance().value(), tick + 2);
         QCOMPARE(markedIds().mid(4), (QList<qint64>{6, 9, 1}));
@@ -520,8 +512,8 @@ private Q_SLOTS:
         signIn(kStaff);
         showWindow(new QWidget);
         MarkAttendanceSheet::show(nav(), auth());
-        QTRY_VERIFY(shown<MarkAttendanceSheet>(nav()));
-        QPointer<MarkAttendanceSheet> sheet = shown<MarkAttendanceSheet>(nav());
+        QTRY_VERIFY(test::visibleChild<MarkAttendanceSheet>(nav()));
+        QPointer<MarkAttendanceSheet> sheet = test::visibleChild<MarkAttendanceSheet>(nav());
         QTRY_VERIFY(!sheet->isLoading());
         sheet->toggleChild(2);
         QVERIFY(backend->setFault(refuseOnce(u"POST"_s, u"/attendance"_s, 403, u"gps_required"_s, u"נדרש מיקום"_s)));
@@ -582,12 +574,12 @@ private Q_SLOTS:
         QTRY_VERIFY(!tab->isLoading());
         QCOMPARE(tab->statusOf(1), u"unmarked"_s);
         MarkAttendanceSheet::show(nav(), auth());
-        QTRY_VERIFY(shown<MarkAttendanceSheet>(nav()));
-        auto *sheet = shown<MarkAttendanceSheet>(nav());
+        QTRY_VERIFY(test::visibleChild<MarkAttendanceSheet>(nav()));
+        auto *sheet = test::visibleChild<MarkAttendanceSheet>(nav());
         QTRY_VERIFY(!sheet->isLoading());
         sheet->toggleChild(1);
         sheet->markButton()->click();
-        QTRY_VERIFY(!shown<MarkAttendanceSheet>(nav()));
+        QTRY_VERIFY(!test::visibleChild<MarkAttendanceSheet>(nav()));
         QTRY_COMPARE(tab->statusOf(1), u"present"_s);
         QVERIFY(tab->cardOf(1)->accessibleName().endsWith(AttendanceStatusPalette::forStatus(u"present"_s).label));
         QCOMPARE(markedIds(), QList<qint64>{1});
@@ -631,7 +623,7 @@ private Q_SLOTS:
         QVERIFY(loaded.wait(10000));
         auto *drawer = qobject_cast<EmployeeDrawer *>(home->drawerWidget());
         QVERIFY(drawer);
-        drawer->findChild<QPushButton *>(u"emp_drawer_waiting_at_gate"_s)->click();
+        test::reached<QPushButton>(drawer, u"emp_drawer_waiting_at_gate"_s)->click();
         auto *screen = qobject_cast<WaitingAtGateScreen *>(nav()->currentPage());
         QVERIFY(screen);
         QTRY_COMPARE(screen->cards().size(), 1);
@@ -651,7 +643,7 @@ private Q_SLOTS:
         card->findChild<QAbstractButton *>(u"GateReceived"_s)->click();
         QTRY_COMPARE(bridge->snacks.value(1), u"הילד סומן כהתקבל ✓"_s);
         QTRY_VERIFY(!screen->isLoading() && screen->cards().isEmpty());
-        QVERIFY(shown<QLabel>(screen, u"GateEmptyTitle"_s));
+        QVERIFY(test::visibleChild<QLabel>(screen, u"GateEmptyTitle"_s));
         shot(u"staff_gate_list_empty"_s);
     }
 
@@ -686,7 +678,7 @@ private Q_SLOTS:
         auto *dashboard = qobject_cast<EmployeeDashboardTab *>(home->currentTab());
         QVERIFY(dashboard);
         dashboard->actionChips().constFirst()->click();
-        QTRY_VERIFY(shown<MarkAttendanceSheet>(nav()));
+        QTRY_VERIFY(test::visibleChild<MarkAttendanceSheet>(nav()));
     }
 };
 

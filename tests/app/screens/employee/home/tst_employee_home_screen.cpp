@@ -21,6 +21,7 @@
 #include "support/fake_secure_storage.h"
 #include "support/local_backend_fixture.h"
 #include "support/menu_search.h"
+#include "support/shown_widget.h"
 #include "support/task_runner.h"
 #include "support/test_main.h"
 #include "theme/theme.h"
@@ -380,6 +381,7 @@ private Q_SLOTS:
         QVERIFY(entryIds.contains(u"__logout__"_s));
         QVERIFY(offered.contains(u"app_logs"_s));
 
+        test::scrollThrough(dashboard);
         QStackedWidget *leave = dashboard->findChild<QStackedWidget *>(u"LeaveBalance"_s);
         QVERIFY(leave);
         QVERIFY(dashboard->leaveBalance().has_value());
@@ -388,7 +390,9 @@ private Q_SLOTS:
         QVERIFY(dashboard->findChild<QLabel *>(u"TodayWeekday"_s)->text().size() > 0);
         QCOMPARE(dashboard->actionChips().size(), 7);
         auto *drawer = qobject_cast<EmployeeDrawer *>(home->drawerWidget());
-        QVERIFY(drawer->findChild<QPushButton *>(u"emp_drawer_app_logs"_s));
+        // The drawer's lower rows wait for the person to reach them.
+        QVERIFY(!drawer->findChild<QPushButton *>(u"emp_drawer_app_logs"_s));
+        QVERIFY(test::reached<QPushButton>(drawer, u"emp_drawer_app_logs"_s));
         // The rows come in their order, above the version line.
         const QList<QPushButton *> rows = drawer->findChildren<QPushButton *>();
         QVERIFY(rows.size() > 10);
@@ -429,7 +433,7 @@ private Q_SLOTS:
         saveShot(m_window.get(), u"staff-drawer"_s);
 
         // A drawer entry closes the drawer and opens its screen.
-        drawer->findChild<QAbstractButton *>(u"emp_drawer_employee_daycare_info"_s)->click();
+        test::reached<QAbstractButton>(drawer, u"emp_drawer_employee_daycare_info"_s)->click();
         QVERIFY(!home->isDrawerOpen());
         QCOMPARE(m_navigator->depth(), 2);
         QCOMPARE(m_navigator->currentPage()->objectName(), u"EmployeeDaycareInfoScreen"_s);

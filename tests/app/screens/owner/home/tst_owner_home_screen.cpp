@@ -38,6 +38,7 @@
 #include "support/fake_image_picker.h"
 #include "support/recording_server.h"
 #include "support/recording_ui_bridge.h"
+#include "support/shown_widget.h"
 #include "support/task_runner.h"
 #include "support/test_main.h"
 
@@ -378,7 +379,7 @@ private Q_SLOTS:
         QVERIFY(!home->drawer()->showsFixedList());
 
         QTRY_VERIFY_WITH_TIMEOUT(home->firstDataShown(), 5000);
-        QTRY_VERIFY(dash->findChild<QWidget *>(u"DashboardTodayAttendance"_s));
+        QTRY_VERIFY(test::reached<QWidget>(dash, u"DashboardTodayAttendance"_s));
         auto *page = dash->findChild<QWidget *>(u"OwnerDashboardPage"_s);
         QVERIFY(page);
         const auto *today = page->findChild<QWidget *>(u"DashboardTodayAttendance"_s);
@@ -395,8 +396,10 @@ private Q_SLOTS:
 
     // The dashboard's rows below the first screenful wait for the home's
     // first frame with its data: a frame of the column while the home still
-    // waits for its settings does not make them. So does what waits for
-    // the home's first data (the network watch).
+    // waits for its settings does not make them, nor does the person
+    // reaching the column then. So does what waits for the home's first data
+    // (the network watch). After that frame they wait for the person still,
+    // and the person reaching the column makes them.
     void belowTheFirstScreenfulWaitsForTheHomesData()
     {
         preloadWithSettingsHeldBack(600);
@@ -413,14 +416,16 @@ private Q_SLOTS:
             QCoreApplication::processEvents();
         }
         QVERIFY(!home->firstDataShown());
-        QVERIFY(!dash->findChild<QWidget *>(u"DashboardTodayAttendance"_s));
+        QVERIFY(!test::reached<QWidget>(dash, u"DashboardTodayAttendance"_s));
 
         QCOMPARE(afterData, 0);
 
         QTRY_VERIFY_WITH_TIMEOUT(home->firstDataShown(), 5000);
         QCOMPARE(fx->server.countFor(u"/owner/settings"_s), 1);
-        QTRY_VERIFY(dash->findChild<QWidget *>(u"DashboardTodayAttendance"_s));
         QTRY_COMPARE(afterData, 1);
+        QTest::qWait(100);
+        QVERIFY(!dash->findChild<QWidget *>(u"DashboardTodayAttendance"_s));
+        QTRY_VERIFY(test::reached<QWidget>(dash, u"DashboardTodayAttendance"_s));
     }
 
     // The column is made down to its scroll area's height before the home
@@ -455,7 +460,7 @@ private Q_SLOTS:
         // first screenful come after the home's first data, the figures in
         // their row.
         QTRY_VERIFY_WITH_TIMEOUT(home->firstDataShown(), 5000);
-        QTRY_VERIFY(scroll->widget()->findChild<KpiCardsRow *>());
+        QTRY_VERIFY(test::reached<KpiCardsRow>(scroll));
         QVERIFY(scroll->widget()->findChild<QWidget *>(u"OwnerDashboardKpiSlot"_s)->isVisible());
         QVERIFY(scroll->widget()->findChild<QWidget *>(u"DashTile"_s));
     }
@@ -471,7 +476,7 @@ private Q_SLOTS:
         showHome(1000, 600);
         OwnerDashboardTab *dash = home->dashboard();
         QTRY_VERIFY_WITH_TIMEOUT(home->firstDataShown(), 5000);
-        QTRY_VERIFY(dash->findChild<QWidget *>(u"DashboardTodayAttendance"_s));
+        QTRY_VERIFY(test::reached<QWidget>(dash, u"DashboardTodayAttendance"_s));
         QWidget *page = dash->findChild<QScrollArea *>(u"OwnerDashboardScroll"_s)->widget();
         QLayout *column = page->layout();
         QVERIFY(column->hasHeightForWidth());
