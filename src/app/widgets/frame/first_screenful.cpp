@@ -142,21 +142,22 @@ void FirstScreenful::finishWhenReached()
     QAbstractScrollArea *area = nullptr;
     for (QWidget *up = m_owner->parentWidget(); up && !area; up = up->parentWidget())
         area = qobject_cast<QAbstractScrollArea *>(up);
+    QScrollBar *bar = area ? area->verticalScrollBar() : nullptr;
     // A screen reader reads the whole column, not the part on screen.
     // And a column already scrolled has been reached.
-    if (!area || QAccessible::isActive() || area->verticalScrollBar()->value() > 0) {
+    if (!area || QAccessible::isActive() || bar->value() > 0) {
         finish();
         return;
     }
     m_area = area;
     m_viewport = area->viewport();
-    m_bar = area->verticalScrollBar();
+    m_bar = bar;
     m_watchedHeight = m_viewport->height();
     m_viewport->installEventFilter(this);
-    m_bar->installEventFilter(this);
+    bar->installEventFilter(this);
     // Any move of the column (the keys, a widget scrolled into sight) makes
     // them in the same turn, before the part moved into sight is painted.
-    m_scrolled = connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { finish(); });
+    m_scrolled = connect(bar, &QScrollBar::valueChanged, this, [this] { finish(); });
     m_focused = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now && m_area && m_area->isAncestorOf(now))
             finish();

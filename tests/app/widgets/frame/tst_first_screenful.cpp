@@ -4,6 +4,7 @@
 // new start drops the rows an earlier one left waiting; the rows made
 // later are laid out in that turn, where rows made at once would stand.
 
+#include "support/shown_widget.h"
 #include "support/test_main.h"
 #include "widgets/frame/first_screenful.h"
 
@@ -11,7 +12,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -97,10 +97,7 @@ private Q_SLOTS:
 
         QScrollBar *bar = c.scroll.verticalScrollBar();
         if (reach == u"wheel"_s) {
-            QWidget *viewport = c.scroll.viewport();
-            QWheelEvent wheel(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
-                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-            QCoreApplication::sendEvent(viewport, &wheel);
+            test::scrollThrough(&c.scroll);
         } else if (reach == u"keys"_s) {
             bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
         } else if (reach == u"bar pressed"_s) {
