@@ -48,9 +48,7 @@ class TstParentTabsFlow : public QObject, public RouterProgram {
     {
         home->openDrawer();
         QPushButton *entry = nullptr;
-        QTRY_VERIFY((entry = home->drawerWidget()
-                         ? test::reached<QPushButton>(home->drawerWidget(), u"par_drawer_"_s + id)
-                         : nullptr));
+        QTRY_VERIFY((entry = test::reached<QPushButton>(home->drawerWidget(), u"par_drawer_"_s + id)));
         entry->click();
     }
 

@@ -168,10 +168,8 @@ private Q_SLOTS:
         QVERIFY(parentHome);
         parentHome->openDrawer();
         QPushButton *entry = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((entry = parentHome->drawerWidget()
-                                      ? test::reached<QPushButton>(parentHome->drawerWidget(), u"par_drawer_payments"_s)
-                                      : nullptr),
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (entry = test::reached<QPushButton>(parentHome->drawerWidget(), u"par_drawer_payments"_s)), 30000);
         entry->click();
         QPointer<ParentPaymentScreen> payments;
         QTRY_VERIFY_WITH_TIMEOUT((payments = page<ParentPaymentScreen>()), 30000);
